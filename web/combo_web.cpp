@@ -233,6 +233,9 @@ char gInput[kWebInputSize];
 std::size_t gQueued;  // bytes of gInput queued for the next run
 std::size_t gLineEnds[kWebQueueLines];  // where each line queued ends
 int32_t gLines;                         // lines queued
+// Where the page says where the lines it put in at once end
+// (webQueueLines).
+uint32_t gPutEnds[kWebQueueLines];
 WebLineRun gLineRuns[kWebQueueLines];
 char gOutput[kWebOutputSize];
 char gTyped[kWebTypedSize];
@@ -460,6 +463,32 @@ COMBO_WEB_EXPORT void webQueueLine(int length) {
   gQueued += static_cast<std::size_t>(length);
   gInput[gQueued++] = kLineEnd;
   gLineEnds[gLines++] = gQueued;
+}
+
+// Where the page says where each of the lines it puts in at once ends, for
+// webQueueLines: room for as many as may be queued.
+COMBO_WEB_EXPORT uint32_t* webPutEnds() { return gPutEnds; }
+
+// Queues count lines that the page has put at webLineBuffer() one after
+// another, each followed by its line end: line i ends (its line end
+// included) at webPutEnds()[i] bytes from webLineBuffer(). A link's
+// thousands of answers are queued so in one step into the engine, not one
+// each. Queues the lines up to the first whose end does not follow the one
+// before, goes past the room left, or is not a line end, and any past the
+// most that may be queued; returns how many it queued.
+COMBO_WEB_EXPORT int webQueueLines(int count) {
+  const std::size_t start = gQueued;
+  int32_t queued = 0;
+  while (queued < count && gLines < kWebQueueLines) {
+    const std::size_t end = start + gPutEnds[queued];
+    if (end <= gQueued || end > kWebInputSize || gInput[end - 1] != kLineEnd) {
+      break;
+    }
+    gQueued = end;
+    gLineEnds[gLines++] = end;
+    ++queued;
+  }
+  return queued;
 }
 
 // Runs the dialogue on over the lines queued, empties the queue, and sets

@@ -122,8 +122,12 @@ export function loadEngine(bytes) {
     textCache: new Map(),
     texts: null,
     lineRuns: null,
+    putEnds: null,
   };
   engine.texts = readTexts(engine);
+  // Where queueMany says where each line ends.
+  engine.putEnds = new Uint32Array(exports.memory.buffer, exports.webPutEnds(),
+                                   engine.texts.queueLines);
   // WebLineRun, kLineRunFields 32-bit fields a line: read in place, as
   // runEach leaves them.
   engine.lineRuns = new Int32Array(exports.memory.buffer,
@@ -186,6 +190,40 @@ export function queueForEach(engine, bytes) {
   else heap.set(bytes, exports.webLineBuffer());
   exports.webQueueLine(bytes.length);
   return true;
+}
+
+// How many bytes, line ends included, and how many lines queueMany may
+// queue at once, on an empty queue.
+export function queueRoom(engine) {
+  return { bytes: engine.exports.webLineRoom() + 1,
+           lines: engine.texts.queueLines };
+}
+
+// Queues count lines for runEach in one step into the engine: line i is
+// bytes[start .. ends[first + i]), start being where the line before it
+// ends (from, for the first). REQUIRES: the queue is empty, and the lines
+// fit in queueRoom: their bytes, with a line end each.
+export function queueMany(engine, bytes, from, ends, first, count) {
+  const { exports, heap, putEnds } = engine;
+  const at = exports.webLineBuffer();
+  let put = at;
+  let start = from;
+  for (let i = 0; i < count; ++i) {
+    const end = ends[first + i];
+    // Most answers are one byte: set() costs more than the byte.
+    if (end - start === 1) {
+      heap[put++] = bytes[start];
+    } else {
+      heap.set(bytes.subarray(start, end), put);
+      put += end - start;
+    }
+    heap[put++] = 10;
+    putEnds[i] = put - at;
+    start = end;
+  }
+  if (exports.webQueueLines(count) !== count) {
+    throw new Error('queueMany: the lines do not fit in the queue');
+  }
 }
 
 // Queues bytes as one line, running what is queued first if it is full.

@@ -218,8 +218,35 @@ function groupsOf(text) {
   return { groups: groups.subarray(0, n), clean: true };
 }
 
+// How many answers the groups of a compact section hold, counted up to
+// most: as many as compactAnswers gives, up to where it finds damage. In
+// one loop, not an answer at a time: a long link is counted before it
+// opens.
+function countCompact(groups, most) {
+  let n = 0;
+  let at = 0;
+  while (n < most && at < groups.length) {
+    const group = groups[at++];
+    if (group === kEscape) {
+      let length = 0;
+      let more = 8;
+      for (let shift = 0; more; shift += 3) {
+        if (at === groups.length || shift > 15) return n;
+        more = groups[at] & 8;
+        length |= (groups[at++] & 7) << shift;
+      }
+      if (at + 2 * length > groups.length) return n;
+      at += 2 * length;
+    } else if (group > 9) {
+      return n;
+    }
+    ++n;
+  }
+  return n;
+}
+
 // The answers of a compact section, one at a time, as the engine reads them
-// (narrowed); with no engine, each escaped line as it is, for counting.
+// (narrowed).
 function compactAnswers(engine, { groups, clean }) {
   let at = 0;
   let line = new Uint8Array(64);
@@ -230,12 +257,7 @@ function compactAnswers(engine, { groups, clean }) {
   const source = {
     form: 'compact',
     failure: null,
-    count: (most) => {
-      const counting = compactAnswers(null, { groups, clean });
-      let n = 0;
-      while (n < most && counting.next() !== null) ++n;
-      return n;
-    },
+    count: (most) => countCompact(groups, most),
     next: () => {
       if (at === groups.length) return clean ? null : fail('damaged');
       const group = groups[at++];
@@ -253,7 +275,6 @@ function compactAnswers(engine, { groups, clean }) {
       for (let i = 0; i < length; ++i, at += 2) {
         line[i] = (groups[at] << 4) | groups[at + 1];
       }
-      if (!engine) return line;
       return narrowBytes(engine, line.subarray(0, length)) ?? fail('long');
     },
   };

@@ -16,8 +16,8 @@
 // cuts the line there.
 
 import {
-  kLineRunFields, narrowTyped, queueForEach, queueLine, readSnapshot, runEach,
-  runEngine, startEngine,
+  kLineRunFields, narrowTyped, queueLine, queueMany, queueRoom, readSnapshot,
+  runEach, runEngine, startEngine,
 } from './engine.js';
 
 export const kScreenLines = 500;  // the screen keeps the newest lines
@@ -133,17 +133,21 @@ function runQueued(state) {
   const ran = runEach(state.engine);
   const runs = state.engine.lineRuns;
   state.taken = grown(state.taken, 2 * (state.count + ran));
-  for (let j = 0; j < kLineRunFields * ran; j += kLineRunFields) {
-    const i = state.count++;
-    state.lines[i + 1] = state.lines[i] + runs[j] + 1;
+  // In locals: a long link runs thousands of answers through this loop
+  // before the page's code is warm.
+  const { lines, taken } = state;
+  let i = state.count;
+  for (let j = 0; j < kLineRunFields * ran; j += kLineRunFields, ++i) {
+    lines[i + 1] = lines[i] + runs[j] + 1;
     if (runs[j + 1] >= 0) {
       state.combos.push({ step: i + 1, offset: runs[j + 1],
                           lastStarter: runs[j + 5] });
     }
-    state.ended = runs[j + 2] === 0;
-    state.taken[2 * i] = runs[j + 3];
-    state.taken[2 * i + 1] = runs[j + 4];
+    taken[2 * i] = runs[j + 3];
+    taken[2 * i + 1] = runs[j + 4];
   }
+  if (ran > 0) state.ended = runs[kLineRunFields * (ran - 1) + 2] === 0;
+  state.count = i;
   state.typedLength = answerStart(state, state.count);
 }
 
@@ -154,30 +158,42 @@ function runQueued(state) {
 // that is not run. Takes no snapshot. Returns how many ran.
 export function runAnswers(state, next, most) {
   const first = state.count;
-  let queued = 0;
-  let end = state.typedLength;
+  const room = queueRoom(state.engine);
   state.ends = grown(state.ends, first + most);
   state.lines = grown(state.lines, first + most + 1);
-  while (state.count + queued - first < most) {
-    const bytes = next();
-    if (bytes === null) break;
-    if (!queueForEach(state.engine, bytes)) {
-      runQueued(state);
-      queued = 0;
-      end = state.typedLength;
-      // An empty queue takes any line a line may be.
-      if (state.ended || !queueForEach(state.engine, bytes)) break;
+  let held = null;  // an answer read that did not fit in the last step
+  let more = true;
+  while (more && !state.ended && state.count - first < most) {
+    // The answers of one step go after those before, in typed and ends.
+    state.typed = grown(state.typed, state.typedLength + room.bytes);
+    const { typed, ends } = state;
+    const at = state.count;
+    const last = Math.min(first + most, at + room.lines);
+    let i = at;
+    let used = 0;
+    let end = state.typedLength;
+    while (i < last) {
+      const bytes = held ?? next();
+      held = null;
+      if (bytes === null) {
+        more = false;
+        break;
+      }
+      if (used + bytes.length + 1 > room.bytes) {
+        held = bytes;
+        break;
+      }
+      // Most answers are one byte: set() costs more than the byte.
+      if (bytes.length === 1) typed[end] = bytes[0];
+      else typed.set(bytes, end);
+      end += bytes.length;
+      used += bytes.length + 1;
+      ends[i++] = end;
     }
-    if (end + bytes.length > state.typed.length) {
-      state.typed = grown(state.typed, end + bytes.length);
-    }
-    // Most answers are one byte: set() costs more than the byte.
-    if (bytes.length === 1) state.typed[end] = bytes[0];
-    else state.typed.set(bytes, end);
-    end += bytes.length;
-    state.ends[state.count + queued++] = end;
+    if (i === at) break;
+    queueMany(state.engine, typed, state.typedLength, ends, at, i - at);
+    runQueued(state);
   }
-  if (queued > 0 && !state.ended) runQueued(state);
   return state.count - first;
 }
 

@@ -7,8 +7,8 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  kLineRunFields, narrowTyped, queueForEach, queueLine, runEach, runEngine,
-  startEngine,
+  kLineRunFields, narrowTyped, queueForEach, queueLine, queueMany, runEach,
+  runEngine, startEngine,
 } from '../engine.js';
 import { existsSync } from 'node:fs';
 import {
@@ -199,30 +199,73 @@ describe('the engine', () => {
   // What each line did: the line breaks in its output, where in the line
   // the combo began, whether the dialogue goes on, where the answer it took
   // began and ended, and the starter just used.
-  test('runs many lines at once as it runs each alone', () => {
-    const engine = builtEngine();
-    startEngine(engine);
-    const alone = [];
-    for (const line of lines) {
-      if (alone.length && !alone[alone.length - 1][2]) break;
-      assert.ok(queueLine(engine, narrowTyped(engine, line)));
-      const run = runEngine(engine);
-      alone.push([run.output.filter((b) => b === 10).length, run.comboBegan,
-                  run.going ? 1 : 0, run.takenAt, run.takenEnd,
-                  run.lastStarter]);
-    }
-    // 8 7 6 7 ends the first combo, 1 starts the second, 8 7 6 7 ends it,
-    // and 0 at the replay prompt ends the dialogue: 11 lines.
-    assert.equal(alone.length, 11);
-    startEngine(engine);
-    for (const line of lines) {
-      assert.ok(queueForEach(engine, narrowTyped(engine, line)));
-    }
-    const ran = runEach(engine);
-    const each = Array.from({ length: ran }, (_, i) =>
-        [...engine.lineRuns.subarray(kLineRunFields * i,
-                                     kLineRunFields * (i + 1))]);
-    assert.deepEqual(each, alone);
-  });
+  // Each line's bytes, queued for one run each: one line at a time, or all
+  // of them put in at once, one after another.
+  const queuers = [
+    ['one at a time', (engine, bytes) => {
+      for (const line of bytes) assert.ok(queueForEach(engine, line));
+    }],
+    ['all in one step', (engine, bytes) => {
+      const all = new Uint8Array(bytes.reduce((n, line) => n + line.length,
+                                              0));
+      const ends = [];
+      for (const line of bytes) {
+        const from = ends.length ? ends[ends.length - 1] : 0;
+        all.set(line, from);
+        ends.push(from + line.length);
+      }
+      queueMany(engine, all, 0, ends, 0, bytes.length);
+    }],
+  ];
+
+  for (const [how, queue] of queuers) {
+    test(`runs many lines at once, queued ${how}, as it runs each alone`,
+         () => {
+           const engine = builtEngine();
+           startEngine(engine);
+           const alone = [];
+           for (const line of lines) {
+             if (alone.length && !alone[alone.length - 1][2]) break;
+             assert.ok(queueLine(engine, narrowTyped(engine, line)));
+             const run = runEngine(engine);
+             alone.push([run.output.filter((b) => b === 10).length,
+                         run.comboBegan, run.going ? 1 : 0, run.takenAt,
+                         run.takenEnd, run.lastStarter]);
+           }
+           // 8 7 6 7 ends the first combo, 1 starts the second, 8 7 6 7
+           // ends it, and 0 at the replay prompt ends the dialogue: 11
+           // lines.
+           assert.equal(alone.length, 11);
+           startEngine(engine);
+           queue(engine, lines.map((line) => narrowTyped(engine, line).slice()));
+           const ran = runEach(engine);
+           const each = Array.from({ length: ran }, (_, i) =>
+               [...engine.lineRuns.subarray(kLineRunFields * i,
+                                            kLineRunFields * (i + 1))]);
+           assert.deepEqual(each, alone);
+         });
+  }
+
+  // The engine queues lines put in at once only as far as they are whole:
+  // "8", "7" and "6", each with its line end, and where the page says they
+  // end (from where they were put).
+  const puts = [
+    ['all three', [2, 4, 6], 3],
+    ['up to an end before the one before it', [2, 4, 3], 2],
+    ['up to an end that is not a line end', [2, 3, 6], 1],
+    ['up to an end past the room left', [2, 40000, 42000], 1],
+    ['none, for an end where they start', [0, 2, 4], 0],
+  ];
+  for (const [what, ends, queued] of puts) {
+    test(`queues ${what}`, () => {
+      const engine = builtEngine();
+      startEngine(engine);
+      const { exports, heap, putEnds } = engine;
+      heap.set([56, 10, 55, 10, 54, 10], exports.webLineBuffer());
+      putEnds.set(ends);
+      assert.equal(exports.webQueueLines(ends.length), queued);
+      assert.equal(runEach(engine), queued);
+    });
+  }
 });
 
