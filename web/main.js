@@ -637,16 +637,30 @@ async function start() {
     if (document.visibilityState === 'hidden') writeFragment(state);
   });
   // The page opened on the first prompt of a new session, drawn into it
-  // when it was built; the rest of it comes now.
-  document.documentElement.classList.remove('loading');
-  await openLink(state, fragmentToOpen(), render);
+  // when it was built; the rest of it comes now, or, for a link, once the
+  // link has opened.
+  const page = document.documentElement.classList;
+  if (!page.contains('opening')) page.remove('loading');
+  // With a long link, what is kept is read once its answers have run, just
+  // before its combo is drawn: drawn once, with it.
+  let unread = keptLater;
+  const drawOpening = () => {
+    if (unread && state.opening === null) {
+      readKept();
+      unread = false;
+    }
+    render();
+  };
+  await openLink(state, fragmentToOpen(), drawOpening);
+  page.remove('loading');
   if (state.lab.table !== state.lab.game) afterLink();
-  if (keptLater) {
+  // A link opened meanwhile stopped this one before its combo was drawn.
+  if (unread) {
     readKept();
     render();
   }
   // The screen now shows what the link opened, if any: no longer hidden.
-  document.documentElement.classList.remove('opening');
+  page.remove('opening');
   // For bench/web.mjs: the page is running.
   performance.mark('combo-ready');
 }

@@ -55,7 +55,8 @@ async function release(page) {
 // the chart do.
 const shown = (page) => page.evaluate(() => ({
   lines: [...document.querySelectorAll('#screen > *')]
-      .filter((el) => getComputedStyle(el).visibility === 'visible').length,
+      .filter((el) => el.checkVisibility({ visibilityProperty: true }))
+      .length,
   answers: document.querySelectorAll('#choices button').length,
   picture: document.getElementById('graph').checkVisibility(),
   chart: document.getElementById('chart').checkVisibility(),
