@@ -15,7 +15,7 @@
 // WebAssembly, in base64 in the page's element #engine.
 
 import { loadEngine, longestWay, readTableFile } from './engine.js';
-import { $, count, setText } from './dom.js';
+import { $, count, nextTask, setText } from './dom.js';
 import { newSession, typeLine, undo } from './session.js';
 import {
   fragmentToOpen, openLink, saveForReload, scheduleFragment, share,
@@ -640,7 +640,8 @@ async function start() {
   // when it was built; the rest of it comes now, or, for a link, once the
   // link has opened.
   const page = document.documentElement.classList;
-  if (!page.contains('opening')) page.remove('loading');
+  const opening = page.contains('opening');
+  if (!opening) page.remove('loading');
   // With a long link, what is kept is read once its answers have run, just
   // before its combo is drawn: drawn once, with it.
   let unread = keptLater;
@@ -652,7 +653,6 @@ async function start() {
     render();
   };
   await openLink(state, fragmentToOpen(), drawOpening);
-  page.remove('loading');
   if (state.lab.table !== state.lab.game) afterLink();
   // A link opened meanwhile stopped this one before its combo was drawn.
   if (unread) {
@@ -660,7 +660,16 @@ async function start() {
     render();
   }
   // The screen now shows what the link opened, if any: no longer hidden.
+  // The picture and the chart come after the frame that shows it, each
+  // laid out in a frame of its own: all at once, a long link's screen with
+  // them, is a frame of over 100 ms on a slow machine.
   page.remove('opening');
+  if (opening) {
+    requestAnimationFrame(() => nextTask().then(() => {
+      page.remove('loading');
+      scrollChain(state);
+    }));
+  }
   // For bench/web.mjs: the page is running.
   performance.mark('combo-ready');
 }

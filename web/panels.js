@@ -171,12 +171,18 @@ export function drawChain(state) {
 // Scrolls a chain just drawn to its newest move. Its width is known only
 // once the page is laid out: at the next frame, where the browser lays it
 // out anyway, not in the task that draws (a long link's last step would
-// lay out its whole screen there, and again after).
+// lay out its whole screen there, and again after). A chain not shown then
+// (a link's picture comes a frame after its screen) waits for the next
+// call once it is.
 export function scrollChain(state) {
   if (!state.drawn.chainScroll) return;
   state.drawn.chainScroll = false;
   requestAnimationFrame(() => {
     const list = $('chain');
+    if (list.getClientRects().length === 0) {
+      state.drawn.chainScroll = true;
+      return;
+    }
     list.scrollLeft = list.scrollWidth;
   });
 }
