@@ -18,9 +18,11 @@
 //     longest task meanwhile, the exact count in the page's workers against
 //     combo-atlas --table on the same table, and how soon Cancel stops it.
 //
-// Usage: node bench/web.mjs [ROUNDS [lab|prompt]]   (bench/web.sh builds and
-// calls this; with lab, only the page, its first prompt and the lab; with
-// prompt, only the page and its first prompt)
+// Usage: node bench/web.mjs [ROUNDS [lab|prompt|link]]   (bench/web.sh builds
+// and calls this; with lab, only the page, its first prompt and the lab;
+// with prompt, only the page and its first prompt; with link, only the page,
+// its first prompt and the links of 40,000 answers against an empty page,
+// ROUNDS rounds each)
 //
 // Every figure that compares is a ratio of medians measured in this run,
 // taking turns round by round where the two sides are separate pages, so a
@@ -40,7 +42,8 @@ const { chromium } = createRequire(path.join(root, 'web', 'package.json'))(
     'playwright-core');
 const rounds = Number(process.argv[2] ?? 15);
 // 'lab' for the page, its first prompt and the table lab alone; 'prompt'
-// for the page and its first prompt alone.
+// for the page and its first prompt alone; 'link' for the page, its first
+// prompt and the links of 40,000 answers against an empty page alone.
 const only = process.argv[3] ?? '';
 const buildWeb = path.join(root, 'build-web');
 const pageFile = path.join(buildWeb, 'combo.html');
@@ -68,24 +71,34 @@ const browser = await chromium.launch({
 // Milliseconds from the start of navigation to the moment the page is
 // ready: the page marks that its script runs ("combo-ready"), after it has
 // opened the link it was given; the empty page is ready at the end of its
-// load event.
+// load event. Asked with one bare expression over the DevTools protocol,
+// not with Playwright's evaluate, which first puts a helper script of its
+// own in the page: goto returns at the load event, which comes before a
+// link has opened, so that script would run while it opens, and count
+// against the page alone (the empty page is ready by then).
+const readyExpression = `new Promise((resolve) => {
+  const look = () => {
+    const mark = performance.getEntriesByName('combo-ready')[0];
+    if (mark) return resolve(mark.startTime);
+    const loaded = performance.getEntriesByType('navigation')[0];
+    if (!document.getElementById('screen') && loaded.loadEventEnd > 0) {
+      return resolve(loaded.loadEventEnd);
+    }
+    setTimeout(look, 5);
+  };
+  look();
+})`;
 async function timeToReady(url, tab) {
   const own = !tab;
   tab ??= await browser.newPage();
+  const devtools = await tab.context().newCDPSession(tab);
   await tab.goto(url);
-  const ready = await tab.evaluate(async () => {
-    const mark = () => performance.getEntriesByName('combo-ready')[0];
-    const loaded = () => performance.getEntriesByType('navigation')[0];
-    for (;;) {
-      if (mark()) return mark().startTime;
-      if (!document.querySelector('#screen') && loaded().loadEventEnd > 0) {
-        return loaded().loadEventEnd;
-      }
-      await new Promise((resolve) => setTimeout(resolve, 5));
-    }
+  const { result } = await devtools.send('Runtime.evaluate', {
+    expression: readyExpression, awaitPromise: true, returnByValue: true,
   });
+  await devtools.detach();
   if (own) await tab.close();
-  return ready;
+  return result.value;
 }
 
 // Milliseconds from the start of navigation to the first prompt on the
@@ -253,9 +266,9 @@ if (!only) {
 
 // A link of 40,000 answers ready, against an empty page's load of the same
 // address (its fragment on the empty page), in each form, taking turns.
-if (!only) {
+if (!only || only === 'link') {
   const answers = session(40000);
-  const linkRounds = Math.max(3, Math.ceil(rounds / 3));
+  const linkRounds = only ? rounds : Math.max(3, Math.ceil(rounds / 3));
   for (const [form, link] of [['plain', linkOf(answers)],
                               ['compact', compactOf(answers)]]) {
     const ratios = [];
