@@ -23,7 +23,7 @@ export function emptyScreen() {
     session: 0,  // the session it shows (state.session)
     blocks: [],  // {step, bytes, el, tail, echo, lines}, oldest first
     lines: 0,  // the lines of those blocks
-    english: false,  // the English under the Japanese lines shown
+    english: false,  // English drawn under the Japanese lines, and shown
   };
 }
 
@@ -50,11 +50,11 @@ function words(el, text) {
   });
 }
 
-// A block of the screen: the output of one step, line by line, each
-// Japanese line with its English under it (shown when English is on), at
-// most `most` lines (the last ones). Returns {el, tail, lines}; tail is the
-// last line, where the echo of the next answer goes.
-function blockOf(engine, bytes, most) {
+// A block of the screen: the output of one step, line by line, at most
+// `most` lines (the last ones), each Japanese line with its English under
+// it if asked. Returns {el, tail, lines}; tail is the last line, where the
+// echo of the next answer goes.
+function blockOf(engine, bytes, most, withEnglish) {
   const el = make('div');
   const starts = [0];
   for (let at = bytes.indexOf(10); at >= 0; at = bytes.indexOf(10, at + 1)) {
@@ -69,7 +69,7 @@ function blockOf(engine, bytes, most) {
     words(tail, decodeOutput(line));
     el.append(tail);
     if (i + 1 < starts.length) el.append('\n');
-    if (line.some((b) => b > 127)) {
+    if (withEnglish && line.some((b) => b > 127)) {
       el.append(make('div', { className: 'en', lang: 'en',
                               textContent: english(engine, line) }));
     }
@@ -78,7 +78,7 @@ function blockOf(engine, bytes, most) {
 }
 
 function addBlock(engine, shown, block) {
-  const drawn = blockOf(engine, block.bytes, kScreenLines);
+  const drawn = blockOf(engine, block.bytes, kScreenLines, shown.english);
   const screen = $('screen');
   let chunk = screen.lastElementChild;
   if (!chunk || chunk.childElementCount >= kChunkBlocks) {
@@ -163,9 +163,17 @@ function stale(state, shown) {
 
 // Brings the screen to the state: a new session's drawn afresh; answers
 // undone taken away; new answers appended; the note on folded lines; the
-// newest line in view.
+// newest line in view. The English of the lines is drawn only while it is
+// shown (a long link's screen is drawn sooner without it): turned on, it
+// draws the screen afresh, with it.
 export function drawScreen(state) {
   const shown = state.drawn.screen;
+  const englishAdded = state.english && !shown.english;
+  if (shown.english !== state.english) {
+    shown.english = state.english;
+    quietly($('screen'));
+    $('screen').classList.toggle('english', state.english);
+  }
   let undone = false;
   if (shown.session === state.session) {
     while (shown.blocks.length && stale(state, shown)) {
@@ -175,6 +183,7 @@ export function drawScreen(state) {
   }
   // Undo past the lines folded away brings them back.
   if (shown.session !== state.session || !shown.blocks.length ||
+      englishAdded ||
       (undone && shown.lines < kScreenLines && folded(state, shown) > 0)) {
     refill(state, shown);
   } else {
@@ -189,11 +198,6 @@ export function drawScreen(state) {
   note.hidden = lines === 0;
   setText(note, `${count(lines)} earlier line${lines === 1 ? '' : 's'} ` +
           'folded away (undo and share still cover them)');
-  if (shown.english !== state.english) {
-    shown.english = state.english;
-    quietly($('screen'));
-    $('screen').classList.toggle('english', state.english);
-  }
   scrollScreen();
 }
 

@@ -167,6 +167,42 @@ describe('from 60rem wide', () => {
   });
 });
 
+describe('the screen', () => {
+  // Whether the screen's newest line is in view, once the browser has
+  // scrolled it there (a frame after the screen is drawn).
+  async function newestInView(page, when) {
+    const [screen, line] = await page.evaluate(() => new Promise((resolve) =>
+      requestAnimationFrame(() => requestAnimationFrame(() => {
+        const box = (el) => el.getBoundingClientRect().toJSON();
+        const screen = document.getElementById('screen');
+        resolve([box(screen),
+                 box([...screen.querySelectorAll('span[lang=ja]')].pop())]);
+      }))));
+    assert.ok(line.top >= screen.top && line.bottom <= screen.bottom + 1,
+              `${when}: ${JSON.stringify([screen, line])}`);
+  }
+
+  // Answers that never end the session: combos, each ended and played
+  // again, with the odd refused answer between them.
+  const session = Array(120).fill('1,2,1,3,1,4,2,2,3,2,5,3,0,5,4,5,8,6,2,' +
+                                  '6,6,7,6,x,9,1').join().split(',');
+  // The newest line stays in view: when a long link opens, after an
+  // answer, and as undo takes back answers, the blocks of tens of them.
+  for (const [name, options] of [['1280x800', desktop], ['360x740', phone],
+                                 ['740x360', sideways]]) {
+    test(`keeps its newest line in view at ${name}`, async (t) => {
+      const page = await fresh(t, `#${session.slice(0, 3000)}`, options);
+      await newestInView(page, 'once the link has opened');
+      await typeAnswers(page, ['1']);
+      await newestInView(page, 'after an answer');
+      for (let i = 1; i <= 40; ++i) {
+        await page.locator('#undo').click();
+        await newestInView(page, `after undo ${i}`);
+      }
+    });
+  }
+});
+
 describe('a phone held sideways, 740x360', () => {
   // The field and every answer in view, without scrolling.
   for (const fragment of ['', '#8,7,6', '#4', '#8,7,6,7']) {

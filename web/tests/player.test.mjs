@@ -213,6 +213,12 @@ describe('English beside Japanese', () => {
     // Off again, the screen is the console's alone.
     await page.locator('#english').uncheck();
     assert.doesNotMatch(await screenText(page), /Choose/);
+    // On again, the line typed while it was off has its English too.
+    await typeAnswers(page, ['8']);
+    await page.locator('#english').check();
+    const third = await page.locator('#screen .en').allInnerTexts();
+    assert.deepEqual(third, [...second,
+                             '6,7, can follow. Choose the next move:']);
   });
 });
 
