@@ -38,9 +38,10 @@ import {
 
 const kLongestStepMs = 180;  // ms between the steps of "Play the longest"
 const kKeptLaterAt = 8192;  // an address this long opens before the storage
-// A tap this soon after one that answered, this near it, on what took the
-// place of what that one answered, is the second of a double tap, however
-// slowly the browser counts it.
+// A tap this soon after one that answered, this near it, is the second of
+// a double tap, however slowly the browser counts it: it comes down on what
+// took the place of what the first one answered, or on the same node of
+// the picture, which stays where it is but answers from the first's move.
 const kDoubleTapMs = 500;
 const kDoubleTapPx = 24;
 
@@ -102,8 +103,8 @@ const state = {
   // The button or node that a pointer came down on, until its click: a tap
   // answers only what was under the finger when it came down.
   press: null,
-  // The last tap that answered: what it answered, when and where.
-  tapped: { el: null, at: -Infinity, x: 0, y: 0 },
+  // The last tap that answered: when and where.
+  tapped: { at: -Infinity, x: 0, y: 0 },
   // The step of the chain picked out on the picture (1 for the link from
   // the starter), 0 for none.
   step: 0,
@@ -375,13 +376,12 @@ function answers(event, el, inPlace = false) {
   const pressed = state.press === el;
   state.press = null;
   const { tapped } = state;
-  const second = event.detail > 1 || (el !== tapped.el &&
-      event.timeStamp - tapped.at < kDoubleTapMs &&
-      Math.hypot(event.clientX - tapped.x, event.clientY - tapped.y) <
-          kDoubleTapPx);
+  const second = event.detail > 1 ||
+      (event.timeStamp - tapped.at < kDoubleTapMs &&
+       Math.hypot(event.clientX - tapped.x, event.clientY - tapped.y) <
+           kDoubleTapPx);
   if (!pressed || second) return false;
-  state.tapped = { el, at: event.timeStamp, x: event.clientX,
-                   y: event.clientY };
+  state.tapped = { at: event.timeStamp, x: event.clientX, y: event.clientY };
   return true;
 }
 

@@ -100,6 +100,26 @@ describe('a double tap or a double click answers once', () => {
     assert.deepEqual(await chainMoves(page), ['8', '7', '6']);
   });
 
+  // A browser that counts the second click of a double click as one of its
+  // own (detail 1), as a busy one may: still one answer, on a button, and
+  // on a node of the picture, which stays where it is.
+  for (const [what, fragment, selector, chain] of [
+    ['a button', '', '#choices button[data-answer="1"]', ['1']],
+    ['a node', '#8,7', '#graph .node[data-move="6"]', ['8', '7', '6']],
+  ]) {
+    test(`counted as two single clicks, on ${what}`, async (t) => {
+      const page = await fresh(t, fragment, desktop);
+      const { x, y } = await middle(page, selector);
+      await page.mouse.move(x, y);
+      for (let i = 0; i < 2; ++i) {
+        await page.mouse.down({ clickCount: 1 });
+        await page.mouse.up({ clickCount: 1 });
+      }
+      await page.waitForTimeout(300);
+      assert.deepEqual(await chainMoves(page), chain);
+    });
+  }
+
   // A button that took the place of the one the pointer came down on, while
   // it was down (the answers changed under it), is not answered.
   test('not on a button that came while the pointer was down', async (t) => {
