@@ -21,9 +21,11 @@ const kChunkBlocks = 32;
 export function emptyScreen() {
   return {
     session: 0,  // the session it shows (state.session)
-    blocks: [],  // {step, bytes, el, tail, echo, lines}, oldest first
+    // {step, bytes, el, tail, echo, lines, english}, oldest first; english:
+    // the block has the English of its lines
+    blocks: [],
     lines: 0,  // the lines of those blocks
-    english: false,  // English drawn under the Japanese lines, and shown
+    english: false,  // English shown, and drawn under every line shown
   };
 }
 
@@ -50,31 +52,61 @@ function words(el, text) {
   });
 }
 
-// A block of the screen: the output of one step, line by line, at most
-// `most` lines (the last ones), each Japanese line with its English under
-// it if asked. Returns {el, tail, lines}; tail is the last line, where the
-// echo of the next answer goes.
-function blockOf(engine, bytes, most, withEnglish) {
-  const el = make('div');
+// Where each line of a block's bytes starts, and the first of the at most
+// `most` lines it shows (the last ones).
+function lineStarts(bytes, most) {
   const starts = [0];
   for (let at = bytes.indexOf(10); at >= 0; at = bytes.indexOf(10, at + 1)) {
     starts.push(at + 1);
   }
-  const first = Math.max(0, starts.length - most);
+  return { starts, first: Math.max(0, starts.length - most) };
+}
+
+// Line i of a block's bytes, without its line end.
+function lineAt(bytes, starts, i) {
+  return bytes.subarray(starts[i], i + 1 < starts.length ?
+      starts[i + 1] - 1 : bytes.length);
+}
+
+// The English to go under a line, or null for a line of ASCII alone.
+function englishUnder(engine, line) {
+  return line.some((b) => b > 127) ?
+      make('div', { className: 'en', lang: 'en',
+                    textContent: english(engine, line) }) : null;
+}
+
+// A block of the screen: the output of one step, line by line, at most
+// `most` lines (the last ones), each Japanese line with its English under
+// it if asked. Returns {el, tail, lines, english}; tail is the last line,
+// where the echo of the next answer goes.
+function blockOf(engine, bytes, most, withEnglish) {
+  const el = make('div');
+  const { starts, first } = lineStarts(bytes, most);
   let tail = null;
   for (let i = first; i < starts.length; ++i) {
-    const end = i + 1 < starts.length ? starts[i + 1] - 1 : bytes.length;
-    const line = bytes.subarray(starts[i], end);
+    const line = lineAt(bytes, starts, i);
     tail = make('span', { lang: 'ja' });
     words(tail, decodeOutput(line));
     el.append(tail);
     if (i + 1 < starts.length) el.append('\n');
-    if (withEnglish && line.some((b) => b > 127)) {
-      el.append(make('div', { className: 'en', lang: 'en',
-                              textContent: english(engine, line) }));
-    }
+    const under = withEnglish ? englishUnder(engine, line) : null;
+    if (under) el.append(under);
   }
-  return { el, tail, lines: starts.length - first };
+  return { el, tail, lines: starts.length - first, english: withEnglish };
+}
+
+// Puts the English under the lines of a block drawn without it, each just
+// before the next line (after the echo, on the last).
+function addEnglish(engine, block) {
+  const { starts, first } = lineStarts(block.bytes, block.lines);
+  const lines = block.el.querySelectorAll(':scope > span[lang=ja]');
+  lines.forEach((span, k) => {
+    const under = englishUnder(engine, lineAt(block.bytes, starts, first + k));
+    if (!under) return;
+    if (k + 1 < lines.length) lines[k + 1].before(under);
+    else block.el.append(under);
+  });
+  block.english = true;
 }
 
 function addBlock(engine, shown, block) {
@@ -164,15 +196,19 @@ function stale(state, shown) {
 // Brings the screen to the state: a new session's drawn afresh; answers
 // undone taken away; new answers appended; the note on folded lines; the
 // newest line in view. The English of the lines is drawn only while it is
-// shown (a long link's screen is drawn sooner without it): turned on, it
-// draws the screen afresh, with it.
+// shown (a long link's screen is drawn sooner without it): turned on, it is
+// put under the lines drawn without it.
 export function drawScreen(state) {
   const shown = state.drawn.screen;
-  const englishAdded = state.english && !shown.english;
   if (shown.english !== state.english) {
     shown.english = state.english;
     quietly($('screen'));
     $('screen').classList.toggle('english', state.english);
+    if (state.english && shown.session === state.session) {
+      for (const block of shown.blocks) {
+        if (!block.english) addEnglish(state.engine, block);
+      }
+    }
   }
   let undone = false;
   if (shown.session === state.session) {
@@ -183,7 +219,6 @@ export function drawScreen(state) {
   }
   // Undo past the lines folded away brings them back.
   if (shown.session !== state.session || !shown.blocks.length ||
-      englishAdded ||
       (undone && shown.lines < kScreenLines && folded(state, shown) > 0)) {
     refill(state, shown);
   } else {

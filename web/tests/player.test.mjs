@@ -222,6 +222,40 @@ describe('English beside Japanese', () => {
   });
 });
 
+describe('English under each line', () => {
+  // Each English line sits under the line it translates, after the answer
+  // echoed on that line: drawn with the lines, or put under them when
+  // English is turned on after.
+  for (const when of ['before', 'after']) {
+    test(`turned on ${when} the answer`, async (t) => {
+      const page = await fresh(t);
+      if (when === 'before') await page.locator('#english').check();
+      await typeAnswers(page, ['8']);
+      if (when === 'after') await page.locator('#english').check();
+      // The screen's lines in the order they stand, each answer echoed on
+      // the line it answers.
+      const lines = await page.locator('#screen').evaluate((screen) => {
+        const out = [];
+        for (const el of screen.querySelectorAll('span[lang=ja], .echo, .en')) {
+          if (el.matches('.echo')) out[out.length - 1] += el.textContent;
+          else out.push(el.textContent);
+        }
+        return out;
+      });
+      assert.deepEqual(lines, [
+        '1,空中浮き 2,空中きりもみ 3,空中ふっとばし 4,空中バウンド',
+        '1 air float, 2 air spin, 3 air knockback, 4 air bounce',
+        '5,地上浮き 6,地上きりもみ 7,地上ふっとばし 8,地上バウンド',
+        '5 ground float, 6 ground spin, 7 ground knockback, 8 ground bounce',
+        `${STARTER}8`,
+        'Choose the starter move:',
+        `6,7,${NEXT}`,
+        '6,7, can follow. Choose the next move:',
+      ]);
+    });
+  }
+});
+
 describe('sharing', () => {
   test('#share writes the link and copies it', async (t) => {
     const context = await chromium.browser.newContext();
