@@ -76,27 +76,23 @@ function englishUnder(engine, line) {
 }
 
 // A block of the screen: the output of one step, line by line, at most
-// `most` lines (the last ones), each Japanese line with its English under
-// it if asked. Returns {el, tail, lines, english}; tail is the last line,
-// where the echo of the next answer goes.
-function blockOf(engine, bytes, most, withEnglish) {
+// `most` lines (the last ones), without their English. Returns {el, tail,
+// lines}; tail is the last line, where the echo of the next answer goes.
+function blockOf(bytes, most) {
   const el = make('div');
   const { starts, first } = lineStarts(bytes, most);
   let tail = null;
   for (let i = first; i < starts.length; ++i) {
-    const line = lineAt(bytes, starts, i);
     tail = make('span', { lang: 'ja' });
-    words(tail, decodeOutput(line));
+    words(tail, decodeOutput(lineAt(bytes, starts, i)));
     el.append(tail);
     if (i + 1 < starts.length) el.append('\n');
-    const under = withEnglish ? englishUnder(engine, line) : null;
-    if (under) el.append(under);
   }
-  return { el, tail, lines: starts.length - first, english: withEnglish };
+  return { el, tail, lines: starts.length - first };
 }
 
-// Puts the English under the lines of a block drawn without it, each just
-// before the next line (after the echo, on the last).
+// Puts the English under each Japanese line of a block, just before the
+// next line (after the echo, on the last).
 function addEnglish(engine, block) {
   const { starts, first } = lineStarts(block.bytes, block.lines);
   const lines = block.el.querySelectorAll(':scope > span[lang=ja]');
@@ -110,7 +106,9 @@ function addEnglish(engine, block) {
 }
 
 function addBlock(engine, shown, block) {
-  const drawn = blockOf(engine, block.bytes, kScreenLines, shown.english);
+  const drawn = { step: block.step, bytes: block.bytes, echo: null,
+                  english: false, ...blockOf(block.bytes, kScreenLines) };
+  if (shown.english) addEnglish(engine, drawn);
   const screen = $('screen');
   let chunk = screen.lastElementChild;
   if (!chunk || chunk.childElementCount >= kChunkBlocks) {
@@ -118,8 +116,7 @@ function addBlock(engine, shown, block) {
     screen.append(chunk);
   }
   chunk.append(drawn.el);
-  shown.blocks.push({ step: block.step, bytes: block.bytes, echo: null,
-                      ...drawn });
+  shown.blocks.push(drawn);
   shown.lines += drawn.lines;
 }
 
