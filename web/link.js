@@ -29,7 +29,14 @@ import {
 } from './session.js';
 
 const kLinkAnswers = 100000;  // a link opens with at most this many answers
-const kSliceMs = 20;  // the longest stretch of work between frames
+// A link's answers run in stretches of at most kSliceMs, with the page
+// answering input between them. Their progress is drawn between stretches
+// once the opening has taken kQuietMs, or from the first for a link of
+// kShownFrom answers or more: a link that opens sooner shows no progress,
+// and lays out nothing before its combo.
+const kSliceMs = 40;
+const kQuietMs = 250;
+const kShownFrom = kLinkAnswers / 2;
 const kBatch = 2048;  // answers run in one step into the engine, at most
 const kPauseMs = 300;  // the address is written once answers pause so long
 const kWriteEveryMs = 2000;  // and no more often than this while answering
@@ -484,7 +491,7 @@ function openingWords(state, source, total) {
 // Opens the session of a link: its answers run through the engine in
 // slices of at most kSliceMs, thousands to a step into the engine but for
 // those whose output the screen may show, with its progress drawn between
-// them (draw), and the whole drawn once at the end. The address keeps the
+// them (draw) after kQuietMs, and the whole drawn once at the end. The address keeps the
 // link as it was given; where the page could not run all of it (past
 // kLinkAnswers answers, at an answer too long for a line, where it is
 // damaged, after the end of the session) it says so, and the address then
@@ -510,6 +517,7 @@ export async function openLink(state, link, draw) {
   // A link's answers in tasks of their own, after the page's start.
   if (total > 0) await nextTask();
   if (id !== state.openings) return;
+  const quietUntil = total >= kShownFrom ? 0 : performance.now() + kQuietMs;
   let stuck = false;
   while (going() && !stuck) {
     const end = performance.now() + kSliceMs;
@@ -523,8 +531,10 @@ export async function openLink(state, link, draw) {
       }
     } while (going() && !stuck && performance.now() < end);
     if (going() && !stuck) {
-      state.opening = { done: state.count, total, shown: true };
-      draw();
+      if (performance.now() >= quietUntil) {
+        state.opening = { done: state.count, total, shown: true };
+        draw();
+      }
       await nextTask();
       if (id !== state.openings) return;
     }

@@ -85,7 +85,7 @@ const state = {
   saved: false,  // the answers are saved for a reload
   openings: 0,  // counts the links opened: a newer one stops an older one
   // A link being opened: the answers run so far, of how many, and whether
-  // that is shown yet (after its first slice); else null.
+  // that is shown yet (see openLink); else null.
   opening: null,
 
   // The player's choices, kept in the browser (kept.js), and what they did
@@ -159,7 +159,10 @@ function keepFocus(had) {
 
 // Draws the page from the state and the engine's snapshot. While a link
 // opens only the controls, its progress and a first picture are drawn; the
-// rest waits for the link's last answer.
+// rest waits for the link's last answer. While the page is loading (its
+// first link opening), the route and the chart are left out of the page
+// (style.css): they are drawn with the frame that shows them, after the
+// screen's.
 function render() {
   const had = document.activeElement;
   const busy = state.opening !== null;
@@ -180,20 +183,23 @@ function render() {
     progress.value = state.opening.done;
   }
   setText($('message'), statusText());
+  const later = document.documentElement.classList.contains('loading');
   if (busy) {
-    if (!state.drawn.graph) drawGraph(state);
+    if (!state.drawn.graph && !later) drawGraph(state);
   } else {
     drawScreen(state);
     drawChoices(state);
     drawExplorer(state);
-    drawChain(state);
-    drawSummary(state);
-    drawGraph(state);
-    drawSteps(state);
-    drawHistory(state);
-    drawChart(state);
-    drawLab(state);
-    scrollChain(state);
+    if (!later) {
+      drawChain(state);
+      drawSummary(state);
+      drawGraph(state);
+      drawSteps(state);
+      drawHistory(state);
+      drawChart(state);
+      drawLab(state);
+      scrollChain(state);
+    }
   }
   keepFocus(had);
 }
@@ -660,14 +666,14 @@ async function start() {
     render();
   }
   // The screen now shows what the link opened, if any: no longer hidden.
-  // The picture and the chart come after the frame that shows it, each
-  // laid out in a frame of its own: all at once, a long link's screen with
-  // them, is a frame of over 100 ms on a slow machine.
+  // The route and the chart are drawn after the frame that shows it, and
+  // laid out in a frame of their own: all at once, a long link's screen
+  // with them, is a frame of over 100 ms on a slow machine.
   page.remove('opening');
   if (opening) {
     requestAnimationFrame(() => nextTask().then(() => {
       page.remove('loading');
-      scrollChain(state);
+      render();
     }));
   }
   // For bench/web.mjs: the page is running.

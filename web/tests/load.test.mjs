@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import {
   MENU, NEXT, REPLAY, STARTER, comboProgram, browserForFile, nativeScreen,
-  screenText, typeAnswers,
+  pageUrl, screenText, typeAnswers,
 } from './helpers.mjs';
 
 const chromium = browserForFile();
@@ -102,6 +102,28 @@ describe('a long link', { skip: noNative }, () => {
   });
 });
 
+// The progress of a link is watched from before the page's script runs.
+const watchProgress = () => {
+  window.progressShown = false;
+  new MutationObserver(() => {
+    const progress = document.getElementById('progress');
+    if (progress && !progress.hidden) window.progressShown = true;
+  }).observe(document, { subtree: true, childList: true, attributes: true });
+};
+
+// A link that opens at once shows no progress: the page lays out nothing
+// before its combo.
+test('a link of 3,000 answers opens without showing its progress',
+     async (t) => {
+       const page = await chromium.browser.newPage();
+       t.after(() => page.close());
+       await page.addInitScript(watchProgress);
+       await page.goto(`${pageUrl}#${answers(3000).join(',')}`);
+       await page.waitForFunction(
+           () => performance.getEntriesByName('combo-ready').length > 0);
+       assert.equal(await page.evaluate(() => window.progressShown), false);
+     });
+
 // Once a link has opened, its progress is no longer said: the status line
 // is empty, as it is for a session typed by hand.
 describe('a link that took a while to open', () => {
@@ -127,14 +149,7 @@ describe('a link over the limit', () => {
     // The progress is watched from before the page's script runs: on a
     // busy machine the link may be open before the page's load event, and
     // so before anything could look for the progress after it.
-    await page.addInitScript(() => {
-      window.progressShown = false;
-      new MutationObserver(() => {
-        const progress = document.getElementById('progress');
-        if (progress && !progress.hidden) window.progressShown = true;
-      }).observe(document, { subtree: true, childList: true,
-                             attributes: true });
-    });
+    await page.addInitScript(watchProgress);
     await page.goto(`file://${process.cwd()}/../build-web/combo.html#` +
                     typed.join(','));
     await page.waitForSelector('#answer:enabled', { timeout: 60000 });
