@@ -39,17 +39,20 @@ function quietly(screen) {
     screen.setAttribute('aria-live', 'polite')));
 }
 
-// Puts text into el, each of its words separated by spaces kept whole, so
-// that a menu line wraps between its entries, never inside a name.
-function words(el, text) {
-  if (!text.includes(' ')) {
-    el.textContent = text;
-    return;
-  }
-  text.split(' ').forEach((word, i) => {
-    if (i > 0) el.append(' ');
-    el.append(make('span', { className: 'w', textContent: word }));
-  });
+const kEscapes = { '&': '&amp;', '<': '&lt;', '>': '&gt;' };
+
+// Text as HTML that shows it as it is, whatever it holds.
+function escaped(text) {
+  return text.replace(/[&<>]/g, (c) => kEscapes[c]);
+}
+
+// A line of the screen as HTML, each of its words separated by spaces
+// kept whole, so that a menu line wraps between its entries, never inside
+// a name.
+function lineHtml(text) {
+  const words = text.includes(' ') ? text.split(' ').map((word) =>
+    `<span class="w">${escaped(word)}</span>`).join(' ') : escaped(text);
+  return `<span lang="ja">${words}</span>`;
 }
 
 // Where each line of a block's bytes starts, and the first of the at most
@@ -75,20 +78,23 @@ function englishUnder(engine, line) {
                     textContent: english(engine, line) }) : null;
 }
 
-// A block of the screen: the output of one step, line by line, at most
-// `most` lines (the last ones), without their English. Returns {el, tail,
-// lines}; tail is the last line, where the echo of the next answer goes.
-function blockOf(bytes, most) {
-  const el = make('div');
+// A block of the screen as HTML: the output of one step, line by line, at
+// most `most` lines (the last ones), without their English. The screen's
+// blocks are made from HTML, not element by element: the browser parses a
+// long link's 500 lines several times as fast as a script makes them.
+// Returns {html, lines}.
+function blockHtml(bytes, most) {
   const { starts, first } = lineStarts(bytes, most);
-  let tail = null;
+  const lines = [];
   for (let i = first; i < starts.length; ++i) {
-    tail = make('span', { lang: 'ja' });
-    words(tail, decodeOutput(lineAt(bytes, starts, i)));
-    el.append(tail);
-    if (i + 1 < starts.length) el.append('\n');
+    lines.push(lineHtml(decodeOutput(lineAt(bytes, starts, i))));
   }
-  return { el, tail, lines: starts.length - first };
+  return { html: lines.join('\n'), lines: lines.length };
+}
+
+// The echo of answer i as HTML, as addEcho puts it.
+function echoHtml(state, i) {
+  return `<span class="echo">${escaped(answerText(state, i))}</span>`;
 }
 
 // Puts the English under each Japanese line of a block, just before the
@@ -105,9 +111,18 @@ function addEnglish(engine, block) {
   block.english = true;
 }
 
+// What the screen keeps of a block it shows: el its element, tail its last
+// line, where the echo of the next answer goes.
+function shownBlock(block, el, lines) {
+  return { step: block.step, bytes: block.bytes, el, tail: el.lastElementChild,
+           echo: null, lines, english: false };
+}
+
 function addBlock(engine, shown, block) {
-  const drawn = { step: block.step, bytes: block.bytes, echo: null,
-                  english: false, ...blockOf(block.bytes, kScreenLines) };
+  const { html, lines } = blockHtml(block.bytes, kScreenLines);
+  const el = make('div');
+  el.innerHTML = html;
+  const drawn = shownBlock(block, el, lines);
   if (shown.english) addEnglish(engine, drawn);
   const screen = $('screen');
   let chunk = screen.lastElementChild;
@@ -127,11 +142,12 @@ function dropBlock(shown, block) {
   shown.lines -= block.lines;
 }
 
-// Puts an answer's echo after the prompt it answers, as a terminal shows it.
-function addEcho(shown, text) {
+// Puts the echo of answer i after the prompt it answers, as a terminal
+// shows it.
+function addEcho(state, shown, i) {
   const block = shown.blocks[shown.blocks.length - 1];
-  block.echo = make('span', { className: 'echo', textContent: text });
-  block.tail.after(block.echo);
+  block.tail.insertAdjacentHTML('afterend', echoHtml(state, i));
+  block.echo = block.tail.nextElementSibling;
 }
 
 function removeLastBlock(shown) {
@@ -146,7 +162,7 @@ function removeLastBlock(shown) {
 // Appends a step's block, after the echo of the answer that brought it.
 function appendStep(state, shown, block) {
   if (block.step > 0 && shown.blocks.length) {
-    addEcho(shown, answerText(state, block.step - 1));
+    addEcho(state, shown, block.step - 1);
   }
   addBlock(state.engine, shown, block);
 }
@@ -167,17 +183,43 @@ function folded(state, shown) {
   return state.lines[state.count] - shown.lines;
 }
 
-// Draws the screen afresh from the newest blocks. Lines drawn again are no
-// news: the screen reader hears them once.
+// Draws the screen afresh from the newest blocks, all in one piece of
+// HTML, kChunkBlocks blocks to a chunk, each echoing the answer after it
+// but the last. Lines drawn again are no news: the screen reader hears them
+// once.
 function refill(state, shown) {
   const screen = $('screen');
   const blocks = blocksFrom(state, screenStart(state));
   quietly(screen);
   shown.session = state.session;
+  const lines = [];
+  const parts = blocks.map((block, k) => {
+    const { html, lines: n } = blockHtml(block.bytes, kScreenLines);
+    lines.push(n);
+    const echo = k + 1 < blocks.length ?
+        echoHtml(state, blocks[k + 1].step - 1) : '';
+    return `<div>${html}${echo}</div>`;
+  });
+  const chunks = [];
+  for (let k = 0; k < parts.length; k += kChunkBlocks) {
+    chunks.push(`<div>${parts.slice(k, k + kChunkBlocks).join('')}</div>`);
+  }
+  screen.innerHTML = chunks.join('');
   shown.blocks = [];
   shown.lines = 0;
-  screen.replaceChildren();
-  for (const block of blocks) appendStep(state, shown, block);
+  for (const chunk of screen.children) {
+    for (const el of chunk.children) {
+      const k = shown.blocks.length;
+      const drawn = shownBlock(blocks[k], el, lines[k]);
+      if (k + 1 < blocks.length) {
+        drawn.echo = drawn.tail;
+        drawn.tail = drawn.echo.previousElementSibling;
+      }
+      if (shown.english) addEnglish(state.engine, drawn);
+      shown.blocks.push(drawn);
+      shown.lines += drawn.lines;
+    }
+  }
   fold(shown);
 }
 
