@@ -153,6 +153,22 @@ describe('a link that does not open whole', () => {
   });
 });
 
+// What a link holds shows on the screen as it was typed, never read as
+// HTML (the screen is made from HTML): drawn with the link, and echoed
+// after an answer typed on.
+test('shows answers that look like markup as they are',
+     { skip: noNative }, async (t) => {
+       const typed = ['<b>x</b>', '8', '<img/src=x/onerror=alert(1)>',
+                      '&amp;'];
+       const page = await fresh(t, `#${typed.map(encodeURIComponent)
+           .join(',')}`);
+       assert.equal(await screenText(page), nativeScreen(typed));
+       await typeAnswers(page, ['<i>y</i>']);
+       assert.equal(await screenText(page),
+                    nativeScreen([...typed, '<i>y</i>']));
+       assert.equal(await page.locator('#screen :is(b, i, img)').count(), 0);
+     });
+
 describe('the address is written', () => {
   test('at most every 2 s while answers come, and once they pause',
        async (t) => {
