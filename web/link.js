@@ -491,12 +491,12 @@ function openingWords(state, source, total) {
 // Opens the session of a link: its answers run through the engine in
 // slices of at most kSliceMs, thousands to a step into the engine but for
 // those whose output the screen may show, with its progress drawn between
-// them (draw) after kQuietMs, and the whole drawn once at the end. The address keeps the
-// link as it was given; where the page could not run all of it (past
-// kLinkAnswers answers, at an answer too long for a line, where it is
-// damaged, after the end of the session) it says so, and the address then
-// holds what ran, in the link's own form. A link opened meanwhile stops
-// this one.
+// them (draw) once the opening has taken kQuietMs, and the whole drawn
+// once at the end. The address keeps the link as it was given; where the
+// page could not run all of it (past kLinkAnswers answers, at an answer
+// too long for a line, where it is damaged, after the end of the session)
+// it says so, and the address then holds what ran, in the link's own
+// form. A link opened meanwhile stops this one.
 export async function openLink(state, link, draw) {
   const id = ++state.openings;
   const source = linkAnswers(state.engine, link);
