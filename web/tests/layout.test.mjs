@@ -165,6 +165,35 @@ describe('from 60rem wide', () => {
     const [unfolded] = await boxes(plain, '#screen');
     assert.equal(screen.top, unfolded.top);
   });
+
+  // Yet it is read whole: over the lines, not under them, on one line
+  // (on a phone, where all of it would take two, cut short), and clear of
+  // the first line shown when the screen is scrolled to its top.
+  for (const [name, options] of [['1280x800', desktop], ['360x740', phone]]) {
+    test(`the note on folded lines is read over the screen at ${name}`,
+         async (t) => {
+           const page = await fresh(t, `#8${',1'.repeat(700)}`, options);
+           const seen = await page.evaluate(() => {
+             const note = document.getElementById('folded');
+             const screen = document.getElementById('screen');
+             screen.scrollTop = 0;
+             const box = note.getBoundingClientRect();
+             const hit = document.elementFromPoint(box.left + box.width / 2,
+                                                   box.top + box.height / 2);
+             return {
+               note: box.toJSON(),
+               lineHeight: parseFloat(getComputedStyle(note).lineHeight),
+               first: screen.querySelector('span[lang=ja]')
+                   .getBoundingClientRect().toJSON(),
+               onTop: note.contains(hit),
+             };
+           });
+           assert.ok(seen.onTop, 'the lines are drawn over the note');
+           assert.ok(seen.note.height < 2 * seen.lineHeight,
+                     `the note takes ${seen.note.height} px`);
+           assert.ok(!overlap(seen.note, seen.first), JSON.stringify(seen));
+         });
+  }
 });
 
 describe('the screen', () => {
