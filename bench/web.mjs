@@ -18,11 +18,12 @@
 //     longest task meanwhile, the exact count in the page's workers against
 //     combo-atlas --table on the same table, and how soon Cancel stops it.
 //
-// Usage: node bench/web.mjs [ROUNDS [lab|prompt|link]]   (bench/web.sh builds
-// and calls this; with lab, only the page, its first prompt and the lab;
-// with prompt, only the page and its first prompt; with link, only the page,
-// its first prompt and the links of 40,000 answers against an empty page,
-// ROUNDS rounds each)
+// Usage: node bench/web.mjs [ROUNDS [lab|prompt|link|tasks]]   (bench/web.sh
+// builds and calls this; with lab, only the page, its first prompt and the
+// lab; with prompt, only the page and its first prompt; with link, only the
+// page, its first prompt and the links of 40,000 answers against an empty
+// page, ROUNDS rounds each; with tasks, only the page, its first prompt and
+// the longest tasks while links open, ROUNDS rounds each)
 //
 // Every figure that compares is a ratio of medians measured in this run,
 // taking turns round by round where the two sides are separate pages, so a
@@ -43,7 +44,9 @@ const { chromium } = createRequire(path.join(root, 'web', 'package.json'))(
 const rounds = Number(process.argv[2] ?? 15);
 // 'lab' for the page, its first prompt and the table lab alone; 'prompt'
 // for the page and its first prompt alone; 'link' for the page, its first
-// prompt and the links of 40,000 answers against an empty page alone.
+// prompt and the links of 40,000 answers against an empty page alone;
+// 'tasks' for the page, its first prompt and the longest tasks while links
+// open alone.
 const only = process.argv[3] ?? '';
 const buildWeb = path.join(root, 'build-web');
 const pageFile = path.join(buildWeb, 'combo.html');
@@ -294,13 +297,14 @@ if (!only || only === 'link') {
 // second after the page is ready (the address is written by then where
 // the page writes it); before it, Chromium commits the navigation, which
 // no page can cut short, and parses the page, in the same task: of that
-// task, only the page's first script (in its head) counts. Three rounds,
-// for the median, and the worst.
+// task, only the page's first script (in its head) counts. Three rounds
+// (ROUNDS with tasks alone), for the median, and the worst.
+const taskRounds = only === 'tasks' ? rounds : 3;
 async function linkTasks(link) {
   const readyTimes = [];
   const longest = [];
   const commits = [];
-  for (let i = 0; i < 3; ++i) {
+  for (let i = 0; i < taskRounds; ++i) {
     const tab = await browser.newPage();
     await tab.goto(pathToFileURL(emptyFile).href);
     await browser.startTracing(tab, { categories: ['toplevel', 'navigation',
@@ -331,7 +335,7 @@ async function linkTasks(link) {
            worst: Math.max(...longest), commit: median(commits) };
 }
 
-if (!only) {
+if (!only || only === 'tasks') {
   const limit = refused(100000);
   const over = refused(Math.floor(1e6 / 2));
   // The goal holds up to the limit; past it, the page writes the address
@@ -349,7 +353,7 @@ if (!only) {
     console.log(`${name}, ${(size / 1000).toFixed(0)} KB: ready ${ms(ready)}; ` +
                 `the page's longest task ${ms(longest)}, at worst ` +
                 `${ms(worst)} (goal at most 100 ms${past}: ` +
-                `${goal(longest <= 100)}; median of 3 rounds)`);
+                `${goal(longest <= 100)}; median of ${taskRounds} rounds)`);
     console.log(`  before it, Chromium's own commit of the navigation took ` +
                 `${ms(commit)}`);
   }

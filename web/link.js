@@ -492,12 +492,14 @@ function openingWords(state, source, total) {
 // slices of at most kSliceMs, thousands to a step into the engine but for
 // those whose output the screen may show, with its progress drawn between
 // them (draw) once the opening has taken kQuietMs, and the whole drawn
-// once at the end. The address keeps the link as it was given; where the
+// once at the end. Just before that last draw, in a task of its own, the
+// engine's snapshot is taken and prepare() called, for whatever else the
+// drawing needs. The address keeps the link as it was given; where the
 // page could not run all of it (past kLinkAnswers answers, at an answer
 // too long for a line, where it is damaged, after the end of the session)
 // it says so, and the address then holds what ran, in the link's own
 // form. A link opened meanwhile stops this one.
-export async function openLink(state, link, draw) {
+export async function openLink(state, link, draw, prepare = () => {}) {
   const id = ++state.openings;
   const source = linkAnswers(state.engine, link);
   state.lab.table = source.table ?? state.lab.game;
@@ -541,11 +543,16 @@ export async function openLink(state, link, draw) {
   }
   // Past the answers counted, a damaged end shows.
   if (state.count === total && !state.ended) next();
-  // The screen drawn in a task of its own, the address later in another.
+  // The snapshot in a task of its own, the screen drawn in another, the
+  // address later in a third: each of them, after a long link, takes tens
+  // of milliseconds.
+  if (total > 0) await nextTask();
+  if (id !== state.openings) return;
+  takeSnapshot(state);
+  prepare();
   if (total > 0) await nextTask();
   if (id !== state.openings) return;
   state.opening = null;
-  takeSnapshot(state);
   state.notice = openingWords(state, source, total);
   draw();
   if (state.notice && source.failure !== 'unknown') {

@@ -21,7 +21,7 @@ import {
   fragmentToOpen, openLink, saveForReload, scheduleFragment, share,
   tableCode, tableOfCode, writeFragment,
 } from './link.js';
-import { drawScreen, emptyScreen } from './screen.js';
+import { drawScreen, emptyScreen, screenScrolled } from './screen.js';
 import {
   buildChart, drawChain, drawChart, drawChoices, drawExplorer, drawHistory,
   drawSummary, scrollChain,
@@ -604,6 +604,7 @@ async function start() {
   document.addEventListener('pointerdown', onPointerDown);
   $('answer').addEventListener('paste', onPaste);
   $('undo').addEventListener('click', dropLast);
+  $('screen').addEventListener('scroll', screenScrolled, { passive: true });
   $('choices').addEventListener('click', onChoice);
   $('graph').addEventListener('click', onNode);
   $('chain').addEventListener('click', onChain);
@@ -648,17 +649,13 @@ async function start() {
   const page = document.documentElement.classList;
   const opening = page.contains('opening');
   if (!opening) page.remove('loading');
-  // With a long link, what is kept is read once its answers have run, just
-  // before its combo is drawn: drawn once, with it.
+  // With a long link, what is kept is read once its answers have run, in
+  // the task before its combo is drawn: drawn once, with it.
   let unread = keptLater;
-  const drawOpening = () => {
-    if (unread && state.opening === null) {
-      readKept();
-      unread = false;
-    }
-    render();
-  };
-  await openLink(state, fragmentToOpen(), drawOpening);
+  await openLink(state, fragmentToOpen(), render, () => {
+    if (unread) readKept();
+    unread = false;
+  });
   if (state.lab.table !== state.lab.game) afterLink();
   // A link opened meanwhile stopped this one before its combo was drawn.
   if (unread) {

@@ -14,8 +14,12 @@ import {
 const kFoldLines = 100;  // lines folded away at a time
 // Blocks go into chunks of kChunkBlocks: a new block lays out its own chunk
 // again, never the whole screen, so an answer costs the same with one line
-// on the screen or kScreenLines.
+// on the screen or kScreenLines. A chunk out of view is not laid out at
+// all (style.css) until the player scrolls to it: a long link's 500 lines
+// are not laid out at once.
 const kChunkBlocks = 32;
+// The height of a line of the screen, in its font's em (style.css).
+const kLineEm = 1.35;
 
 // What the screen shows, for state.drawn.screen: nothing yet.
 export function emptyScreen() {
@@ -118,6 +122,27 @@ function shownBlock(block, el, lines) {
            echo: null, lines, english: false };
 }
 
+// The screen keeps its newest line in view while it shows it, as its
+// chunks are laid out and take their own heights, or the window changes.
+let atEnd = true;
+const chunkSizes = new ResizeObserver(() => {
+  const screen = $('screen');
+  if (atEnd) screen.scrollTop = screen.scrollHeight;
+});
+
+// Whether the screen shows its newest line, after the player scrolled it.
+export function screenScrolled() {
+  const screen = $('screen');
+  atEnd = screen.scrollTop + screen.clientHeight >= screen.scrollHeight - 2;
+}
+
+// The attributes of a chunk of `lines` lines: until it is first laid out,
+// it stands at the height of those lines, unwrapped and without English.
+function chunkAttributes(lines) {
+  const em = Math.round(lines * kLineEm * 100) / 100;
+  return `style="contain-intrinsic-block-size: auto ${em}em"`;
+}
+
 function addBlock(engine, shown, block) {
   const { html, lines } = blockHtml(block.bytes, kScreenLines);
   const el = make('div');
@@ -129,6 +154,7 @@ function addBlock(engine, shown, block) {
   if (!chunk || chunk.childElementCount >= kChunkBlocks) {
     chunk = make('div');
     screen.append(chunk);
+    chunkSizes.observe(chunk);
   }
   chunk.append(drawn.el);
   shown.blocks.push(drawn);
@@ -138,7 +164,10 @@ function addBlock(engine, shown, block) {
 function dropBlock(shown, block) {
   const chunk = block.el.parentElement;
   block.el.remove();
-  if (!chunk.firstChild) chunk.remove();
+  if (!chunk.firstChild) {
+    chunkSizes.unobserve(chunk);
+    chunk.remove();
+  }
   shown.lines -= block.lines;
 }
 
@@ -202,12 +231,16 @@ function refill(state, shown) {
   });
   const chunks = [];
   for (let k = 0; k < parts.length; k += kChunkBlocks) {
-    chunks.push(`<div>${parts.slice(k, k + kChunkBlocks).join('')}</div>`);
+    const n = lines.slice(k, k + kChunkBlocks).reduce((a, b) => a + b, 0);
+    chunks.push(`<div ${chunkAttributes(n)}>` +
+                `${parts.slice(k, k + kChunkBlocks).join('')}</div>`);
   }
+  chunkSizes.disconnect();
   screen.innerHTML = chunks.join('');
   shown.blocks = [];
   shown.lines = 0;
   for (const chunk of screen.children) {
+    chunkSizes.observe(chunk);
     for (const el of chunk.children) {
       const k = shown.blocks.length;
       const drawn = shownBlock(blocks[k], el, lines[k]);
@@ -277,6 +310,7 @@ export function drawScreen(state) {
 
 // Keeps the newest line in view, once the browser lays the screen out.
 function scrollScreen() {
+  atEnd = true;
   requestAnimationFrame(() => {
     const screen = $('screen');
     screen.scrollTop = screen.scrollHeight;

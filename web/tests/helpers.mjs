@@ -103,9 +103,22 @@ export async function typeAnswers(page, answers) {
   for (const answer of answers) await typeAnswer(page, answer);
 }
 
-// What the screen shows, as a person reads it.
+// What the screen shows, as a person reads it scrolled from its first
+// line to its last. The page lays out only the chunks of the screen in
+// view (and the browser leaves the others out of innerText): here every
+// chunk is laid out while the text is read.
 export function screenText(page) {
-  return page.locator('#screen').innerText();
+  return page.locator('#screen').evaluate((screen) => {
+    const chunks = [...screen.children].map((chunk) =>
+      [chunk, chunk.getAttribute('style')]);
+    for (const [chunk] of chunks) chunk.style.contentVisibility = 'visible';
+    const text = screen.innerText;
+    for (const [chunk, style] of chunks) {
+      if (style === null) chunk.removeAttribute('style');
+      else chunk.setAttribute('style', style);
+    }
+    return text;
+  });
 }
 
 // The screen's texts, written out from the console's own.
