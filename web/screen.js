@@ -122,20 +122,6 @@ function shownBlock(block, el, lines) {
            echo: null, lines, english: false };
 }
 
-// The screen keeps its newest line in view while it shows it, as its
-// chunks are laid out and take their own heights, or the window changes.
-let atEnd = true;
-const chunkSizes = new ResizeObserver(() => {
-  const screen = $('screen');
-  if (atEnd) screen.scrollTop = screen.scrollHeight;
-});
-
-// Whether the screen shows its newest line, after the player scrolled it.
-export function screenScrolled() {
-  const screen = $('screen');
-  atEnd = screen.scrollTop + screen.clientHeight >= screen.scrollHeight - 2;
-}
-
 // The attributes of a chunk of `lines` lines: until it is first laid out,
 // it stands at the height of those lines, unwrapped and without English.
 function chunkAttributes(lines) {
@@ -154,7 +140,6 @@ function addBlock(engine, shown, block) {
   if (!chunk || chunk.childElementCount >= kChunkBlocks) {
     chunk = make('div');
     screen.append(chunk);
-    chunkSizes.observe(chunk);
   }
   chunk.append(drawn.el);
   shown.blocks.push(drawn);
@@ -164,10 +149,7 @@ function addBlock(engine, shown, block) {
 function dropBlock(shown, block) {
   const chunk = block.el.parentElement;
   block.el.remove();
-  if (!chunk.firstChild) {
-    chunkSizes.unobserve(chunk);
-    chunk.remove();
-  }
+  if (!chunk.firstChild) chunk.remove();
   shown.lines -= block.lines;
 }
 
@@ -235,12 +217,10 @@ function refill(state, shown) {
     chunks.push(`<div ${chunkAttributes(n)}>` +
                 `${parts.slice(k, k + kChunkBlocks).join('')}</div>`);
   }
-  chunkSizes.disconnect();
   screen.innerHTML = chunks.join('');
   shown.blocks = [];
   shown.lines = 0;
   for (const chunk of screen.children) {
-    chunkSizes.observe(chunk);
     for (const el of chunk.children) {
       const k = shown.blocks.length;
       const drawn = shownBlock(blocks[k], el, lines[k]);
@@ -309,8 +289,8 @@ export function drawScreen(state) {
 }
 
 // Keeps the newest line in view, once the browser lays the screen out.
+// The newest chunk is always laid out (style.css): its height is known.
 function scrollScreen() {
-  atEnd = true;
   requestAnimationFrame(() => {
     const screen = $('screen');
     screen.scrollTop = screen.scrollHeight;

@@ -234,22 +234,22 @@ describe('the screen', () => {
   // Scrolled back by the player, the screen stays there while the lines
   // that come into view are laid out and take their own heights (on a
   // phone, taller than the page guessed: its menu lines wrap); and it
-  // follows the newest line again once the player answers.
+  // brings the newest line into view again once the player answers.
   test('stays where the player scrolled it at 360x740', async (t) => {
     const page = await fresh(t, `#${session.slice(0, 3000)}`, phone);
-    const firstLine = () => page.evaluate(() => new Promise((resolve) => {
-      const screen = document.getElementById('screen');
-      let frames = 5;
-      const look = () => {
-        if (--frames > 0) return requestAnimationFrame(look);
-        const line = screen.querySelector('span[lang=ja]');
-        const box = (el) => el.getBoundingClientRect().toJSON();
-        resolve([box(screen), box(line)]);
+    const [screen, line] = await page.evaluate(async () => {
+      const frames = async (n) => {
+        for (let i = 0; i < n; ++i) {
+          await new Promise((resolve) => requestAnimationFrame(resolve));
+        }
       };
+      const screen = document.getElementById('screen');
+      await frames(5);
       screen.scrollTop = 0;
-      requestAnimationFrame(look);
-    }));
-    const [screen, line] = await firstLine();
+      await frames(5);
+      const box = (el) => el.getBoundingClientRect().toJSON();
+      return [box(screen), box(screen.querySelector('span[lang=ja]'))];
+    });
     assert.ok(line.top >= screen.top && line.bottom <= screen.bottom,
               `the first line left the view: ${JSON.stringify([screen, line])}`);
     await typeAnswers(page, ['1']);
