@@ -284,6 +284,12 @@ bool searchReady() {
   return gSearchStarted;
 }
 
+// Readies the search of the combos on the table now set, if it is not
+// ready: clearing its 2 MiB of remembered states takes over 10 ms in a
+// page just started, which the page spends while the player reads, not in
+// the first answer that needs the search.
+COMBO_WEB_EXPORT void webPrepareSearch() { searchReady(); }
+
 // The figures for the starter of a complete combo, or of the first of the
 // longest from the starter just used, or of all when starter is 0, and,
 // unless combos is null, the count of the combos from it: from the memo

@@ -327,6 +327,12 @@ export function readSnapshot(engine) {
   };
 }
 
+// Readies the engine's search of the combos, which the hints of the first
+// move need, ahead of that move (it takes a task's worth of time).
+export function prepareSearch(engine) {
+  engine.exports.webPrepareSearch();
+}
+
 // The longest way on from where the dialogue stands, the first of the
 // longest: the moves to type, none where nothing can follow.
 export function longestWay(engine) {

@@ -14,14 +14,16 @@
 // tools/web.sh joins them into the one page, with the engine, compiled to
 // WebAssembly, in base64 in the page's element #engine.
 
-import { loadEngine, longestWay, readTableFile } from './engine.js';
+import {
+  loadEngine, longestWay, prepareSearch, readTableFile,
+} from './engine.js';
 import { $, count, nextTask, setText } from './dom.js';
 import { newSession, typeLine, undo } from './session.js';
 import {
   fragmentToOpen, openLink, saveForReload, scheduleFragment, share,
   tableCode, tableOfCode, writeFragment,
 } from './link.js';
-import { drawScreen, emptyScreen, screenScrolled } from './screen.js';
+import { drawScreen, emptyScreen } from './screen.js';
 import {
   buildChart, drawChain, drawChart, drawChoices, drawExplorer, drawHistory,
   drawSummary, scrollChain,
@@ -604,7 +606,6 @@ async function start() {
   document.addEventListener('pointerdown', onPointerDown);
   $('answer').addEventListener('paste', onPaste);
   $('undo').addEventListener('click', dropLast);
-  $('screen').addEventListener('scroll', screenScrolled, { passive: true });
   $('choices').addEventListener('click', onChoice);
   $('graph').addEventListener('click', onNode);
   $('chain').addEventListener('click', onChain);
@@ -675,6 +676,9 @@ async function start() {
   }
   // For bench/web.mjs: the page is running.
   performance.mark('combo-ready');
+  // The search behind the hints readied while the player reads the prompt.
+  (window.requestIdleCallback ?? setTimeout)(() =>
+    prepareSearch(state.engine));
 }
 
 start();
