@@ -5,7 +5,8 @@
 //     history.replaceState costs as the address grows;
 //   - opening a link, per answer, at 2,000 and at 40,000 answers, and a
 //     link of 40,000 answers against an empty page's load of the same
-//     address, in each form;
+//     address, in each form, and against the page's own start with no
+//     link;
 //   - the longest task while links open: at the limit of 100,000 answers in
 //     each form, and a 1 MB link over it;
 //   - the longest task while a player answers, in a fresh session and in
@@ -268,27 +269,34 @@ if (!only) {
 }
 
 // A link of 40,000 answers ready, against an empty page's load of the same
-// address (its fragment on the empty page), in each form, taking turns.
+// address (its fragment on the empty page), in each form; and what the
+// link adds to the page's own start, with no link, as a multiple of that
+// start, which the browser's load of a near-empty page does not sway.
+// Taking turns, round by round.
 if (!only || only === 'link') {
   const answers = session(40000);
   const linkRounds = only ? rounds : Math.max(3, Math.ceil(rounds / 3));
   for (const [form, link] of [['plain', linkOf(answers)],
                               ['compact', compactOf(answers)]]) {
-    const ratios = [];
-    const pageTimes = [];
-    const emptyTimes = [];
+    const times = { page: [], empty: [], own: [] };
+    const ratios = { empty: [], added: [] };
     for (let i = 0; i < linkRounds; ++i) {
       const e = await timeToReady(emptyOf(link));
+      const own = await timeToReady(pageUrl);
       const p = await timeToReady(link);
-      pageTimes.push(p);
-      emptyTimes.push(e);
-      ratios.push(p / e);
+      times.page.push(p);
+      times.empty.push(e);
+      times.own.push(own);
+      ratios.empty.push(p / e);
+      ratios.added.push((p - own) / own);
     }
-    const ratio = median(ratios);
+    const ratio = median(ratios.empty);
     console.log(`  40,000 answers, ${form} (${(link.split('#')[1].length / 1000)
-        .toFixed(0)} KB): ready ${ms(median(pageTimes))}, the empty page ` +
-                `${ms(median(emptyTimes))}: ratio ${ratio.toFixed(2)} (goal at ` +
+        .toFixed(0)} KB): ready ${ms(median(times.page))}, the empty page ` +
+                `${ms(median(times.empty))}: ratio ${ratio.toFixed(2)} (goal at ` +
                 `most 4: ${goal(ratio <= 4)}; median of ${linkRounds} rounds)`);
+    console.log(`    the page's own start, no link, ${ms(median(times.own))}: ` +
+                `the link adds ${median(ratios.added).toFixed(2)} times it`);
   }
 }
 
