@@ -28,7 +28,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 SRC = os.path.join(os.path.dirname(HERE), "src")
 # The tests' own fail(): "FAIL: MESSAGE", exit status 1.
-sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tests"))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tests", "support"))
 from ptyproc import fail  # noqa: E402 (the path is set just above)
 
 CAT_TARGET = 2.5   # combo at most this many times the cat limit

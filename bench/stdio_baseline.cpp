@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "combo_dialogue.h"
-#include "link_table.h"
+#include "game/combo_dialogue.h"
+#include "game/link_table.h"
 
 int main() {
   int links[9][9];

@@ -32,9 +32,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "combo_dialogue.h"
-#include "console.h"
-#include "link_table.h"
+#include "console/console.h"
+#include "game/combo_dialogue.h"
+#include "game/link_table.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "console.h"
-#include "link_table.h"
-#include "table_file.h"
+#include "console/console.h"
+#include "game/link_table.h"
+#include "game/table_file.h"
 
 namespace {
 

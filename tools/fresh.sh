@@ -92,7 +92,7 @@ archives=$3
 rootfs=$work/root
 mount -t tmpfs -o size=16g,mode=755 combo-fresh "$work"
 user=player
-answers=tests/transcripts/worked-example.in
+answers=tests/programs/transcripts/worked-example.in
 summary='8,7,6,7,4+1Zorv'  # the ASCII part of the session's summary line
 stages=$(inner_stages)
 timings=()

@@ -18,8 +18,8 @@
 #
 # Needs cmake, clang and clang's sanitizer and libFuzzer runtimes (Debian 12:
 # clang libclang-rt-14-dev). Reads nothing from standard input. The seeds are
-# tests/fuzz_corpus/ and the inputs of tests/transcripts/ for combo_fuzz,
-# tests/fuzz_tables/ and the table files of tests/ for table_fuzz; none is
+# fuzz/corpus/ and the inputs of tests/programs/transcripts/ for combo_fuzz,
+# fuzz/tables/ and the table files of tests/ for table_fuzz; none is
 # changed, as the fuzzers work on temporary copies.
 set -eu
 
@@ -49,12 +49,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 trap 'exit 130' INT TERM
 mkdir "$work/combo" "$work/table"
-cp tests/fuzz_corpus/* "$work/combo/"
-for input in tests/transcripts/*.in; do
+cp fuzz/corpus/* "$work/combo/"
+for input in tests/programs/transcripts/*.in; do
   cp "$input" "$work/combo/transcript-$(basename "$input" .in)"
 done
-cp tests/fuzz_tables/* "$work/table/"
-for table in tests/transcripts/tables/*.table tests/atlas/*.table; do
+cp fuzz/tables/* "$work/table/"
+for table in tests/programs/transcripts/tables/*.table tests/programs/atlas/*.table; do
   cp "$table" "$work/table/file-$(basename "$table" .table)"
 done
 

@@ -8,8 +8,8 @@
 // kMoveNames), so the chart cannot tell a different story from the program.
 //
 // The text is Shift_JIS, as the program's own: the names are written as the
-// engine holds them. tests/link_chart.sh converts it to UTF-8 with iconv and
-// compares it with the README, or writes it there with --update.
+// engine holds them. tests/docs/link_chart.sh converts it to UTF-8 with iconv
+// and compares it with the README, or writes it there with --update.
 //
 // Takes no arguments. Exit status 0 when everything is written; if standard
 // output cannot be written, one line on standard error
@@ -19,7 +19,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "link_table.h"
+#include "game/link_table.h"
 
 namespace {
 

@@ -115,9 +115,9 @@ done
 
 # The installed programs at work.
 step "the unpacked programs"
-sh tests/run_transcript.sh tests/transcripts/worked-example 0 \
+sh tests/programs/run_transcript.sh tests/programs/transcripts/worked-example 0 \
   "$root/usr/bin/combo" || fail "the installed combo failed"
-sh tests/atlas/run_atlas.sh output "$root/usr/bin/combo-atlas" ||
+sh tests/programs/atlas/run_atlas.sh output "$root/usr/bin/combo-atlas" ||
   fail "the installed combo-atlas failed"
 cmp -s README.md "$root/usr/share/doc/combo/README.md" ||
   fail "the installed README differs from README.md"

@@ -98,7 +98,7 @@ ctest --test-dir "$build" --output-on-failure --parallel "$jobs" \
 # closed pipe and a closed standard input.
 for test in screen ctrl_z pipe errors; do
   step "console test $test"
-  python3 tests/wine_console_test.py "$test" "$build/combo.exe" README.md
+  python3 tests/programs/wine_console_test.py "$test" "$build/combo.exe" README.md
 done
 
 # The zip for players: its name and files, the README and the licence with
@@ -123,7 +123,7 @@ for text in README.md LICENSE; do
   crlf "$text" | cmp -s - "$unpacked/$name/${text%.md}.txt" ||
     fail "${text%.md}.txt in $zip is not $text with CR LF"
 done
-COMBO_CRLF=1 sh tests/run_transcript.sh tests/transcripts/worked-example 0 \
+COMBO_CRLF=1 sh tests/programs/run_transcript.sh tests/programs/transcripts/worked-example 0 \
   wine "$unpacked/$name/combo.exe" <"$empty"
 echo "windows.sh: $zip passed"
 

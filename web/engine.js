@@ -1,7 +1,7 @@
 // The engine, compiled to WebAssembly, as the page and its tests use it:
 // loading it, its memory, decoding its texts, and the one reader of the
 // plain structs it fills (WebTexts, read once; WebSnapshot, read once per
-// change; WebLongest). web/combo_web.cpp declares them, field by field in
+// change; WebLongest). web/engine/combo_web.cpp declares them, field by field in
 // the order read here.
 //
 // Nothing here decides anything: which answers a prompt takes, what a
@@ -106,13 +106,10 @@ function readTexts(engine) {
 
 // Loads the engine from the bytes of engine.wasm, at once: it is small
 // enough to compile in a moment. It needs nothing from outside: its console
-// is in memory, and the system calls it names for files are never made
-// here; should one be, it fails as a bad file descriptor (WASI's error 8).
-// Its memory never grows, so one view of it serves for good.
+// is in memory, and it imports nothing. Its memory never grows, so one view
+// of it serves for good.
 export function loadEngine(bytes) {
-  const noFiles = new Proxy({}, { get: () => () => 8 });
-  const instance = new WebAssembly.Instance(new WebAssembly.Module(bytes),
-      { env: noFiles, wasi_snapshot_preview1: noFiles });
+  const instance = new WebAssembly.Instance(new WebAssembly.Module(bytes), {});
   const { exports } = instance;
   exports._initialize();
   const engine = {

@@ -63,9 +63,8 @@ function countWorker() {
   let engine = null;
   onmessage = ({ data }) => {
     if (data.bytes) {
-      const noFiles = new Proxy({}, { get: () => () => 8 });
       engine = new WebAssembly.Instance(new WebAssembly.Module(data.bytes),
-          { env: noFiles, wasi_snapshot_preview1: noFiles }).exports;
+                                        {}).exports;
       engine._initialize();
       engine.webLabStart(data.low, data.high);
     } else {

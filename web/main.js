@@ -1,6 +1,6 @@
 // The web edition's page: a view of the engine. Everything the dialogue
 // says, which move may follow which, which answers a prompt takes, the
-// figures and the English come from the engine (web/combo_web.cpp over
+// figures and the English come from the engine (web/engine/combo_web.cpp over
 // src/); the page passes the typed lines in, takes bytes and one snapshot
 // of plain state out per change, and draws them.
 //

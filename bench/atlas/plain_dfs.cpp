@@ -1,14 +1,14 @@
 // The baseline that combo-atlas is measured against: the same atlas, worked
 // out by the plain depth-first walk of every complete combo that the tests
-// check the atlas against (tests/reference_walk.h), over the link table held
-// as a 9x9 array of integers.
+// check the atlas against (tests/support/reference_walk.h), over the link table
+// held as a 9x9 array of integers.
 //
 // Its output must equal combo-atlas's byte for byte; run.sh checks that.
 #include <cstdint>
 #include <cstdio>
 
-#include "link_table.h"
-#include "reference_walk.h"
+#include "game/link_table.h"
+#include "support/reference_walk.h"
 
 namespace {
 

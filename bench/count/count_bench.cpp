@@ -14,9 +14,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "count_bounds.h"
-#include "count_threads.h"
-#include "exact_count.h"
+#include "count/count_bounds.h"
+#include "count/count_threads.h"
+#include "count/exact_count.h"
 
 namespace combo {
 namespace {

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Times the exact count of complete combos for any table (the engine of
-# src/exact_count.cpp on the threads of src/count_threads.cpp) and its
+# src/count/exact_count.cpp on the threads of src/count/count_threads.cpp) and its
 # instant bounds, on the tables the goals name: three random tables of 28
 # links (0.2 s), of 32 links (5 s) and of 40 links (15 s), and the table of
 # all 64 links (60 s), each on 1 and on 2 threads (the goals are for 2);

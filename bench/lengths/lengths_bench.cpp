@@ -22,8 +22,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "combo_lengths.h"
-#include "link_table.h"
+#include "atlas/combo_lengths.h"
+#include "game/link_table.h"
 
 namespace {
 

@@ -16,8 +16,8 @@ import {
   readSnapshot, runEngine, startEngine,
 } from '../engine.js';
 import {
-  MENU, NEXT, REPLAY, STARTER, atlasRows, builtEngine, expectedBytes,
-  transcripts,
+  MENU, NEXT, REPLAY, STARTER, atlasRows, buildWeb, builtEngine,
+  expectedBytes, transcripts,
 } from './helpers.mjs';
 
 const engine = builtEngine();
@@ -86,6 +86,12 @@ for (const [name, status, table] of cases) {
         decodeOutput(got.output)}`);
   });
 }
+
+test('the engine needs nothing from the page: no import, no system call', () => {
+  const bytes = readFileSync(path.join(buildWeb, 'engine.wasm'));
+  assert.deepEqual(WebAssembly.Module.imports(new WebAssembly.Module(bytes)),
+                   []);
+});
 
 test('the worked example byte for byte', () => {
   const name = 'worked-example';

@@ -15,7 +15,7 @@ export const root = fileURLToPath(new URL('../../', import.meta.url));
 export const buildWeb = process.env.COMBO_WEB_BUILD ??
     path.join(root, 'build-web');
 export const pageUrl = pathToFileURL(path.join(buildWeb, 'combo.html')).href;
-export const transcripts = path.join(root, 'tests', 'transcripts');
+export const transcripts = path.join(root, 'tests', 'programs', 'transcripts');
 
 // The screen of the README's "A session" block, without its last line end.
 export function readmeSession() {
