@@ -13,7 +13,9 @@
 #      README's commands that build and install from source; then ./check
 #      with every stage but fresh, installing what it needs itself;
 #   3. as the user: root runs the commands printed in step 1, as the README
-#      tells a user to do; then the user runs ./play and ./check as root did.
+#      tells a user to do; then the user runs ./play, and ./check with the
+#      stages of user_stages: a build and its tests, as a user. The other
+#      stages are the same code as root's, which step 2 has run.
 # Ends with a table of those commands and their times.
 #
 # Everything inside runs in a mount and process namespace of its own, the
@@ -38,10 +40,14 @@ cd "$(dirname "$0")/.."
 # shellcheck source=tools/lib.sh
 . tools/lib.sh
 
-# The stages ./check runs in the new system: all of them but this one.
+# The stages ./check runs in the new system as root: all of them but this
+# one.
 inner_stages() {
   ./check --list | tr ' ' '\n' | grep -vx fresh | tr '\n' ' '
 }
+# What the user's ./check runs there: the programs built with g++ and every
+# test of theirs, run as a user (terminals, pipes, limits, ./play).
+user_stages=gcc
 
 # The mount and process namespace that everything runs in, its mounts
 # private: none of them is seen outside, and all go with it.
@@ -172,7 +178,7 @@ git clone -q . "$rootfs/root/combo"
 git clone -q . "$rootfs/home/$user/combo"
 chroot "$rootfs" chown -R "$user:$user" "/home/$user/combo"
 echo "fresh: $(git rev-parse --short HEAD) cloned for root and for $user;" \
-  "stages for ./check: $stages"
+  "stages for root's ./check: $stages; for $user's: $user_stages"
 
 # 1. The user on the new system: told what to install, exit status 2.
 step "as $user, before anything is installed"
@@ -215,5 +221,6 @@ timed "$user: ./play" in_system "$user" "./play <$answers" \
   </dev/null >"$work/played" 2>&1 || { cat "$work/played"; fail "./play as $user failed"; }
 grep -q "$summary" "$work/played" || fail "./play as $user: no summary line"
 step "./check as $user"
-timed "$user: ./check" in_system "$user" "./check $stages" </dev/null
+timed "$user: ./check $user_stages" in_system "$user" \
+  "./check $user_stages" </dev/null
 echo "fresh: passed"
