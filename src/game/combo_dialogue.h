@@ -55,7 +55,7 @@ struct ComboPath {
 // The dialogue's texts in Shift_JIS, with the readable text above each and
 // what it says in English below it (ASCII; the English of the menu lines is
 // beside them in link_table.h). A front end may show the English beside the
-// Japanese; README.md's table "What the texts say" holds the same pairs.
+// Japanese; doc/dialogue.md's table "What the texts say" holds the same pairs.
 // "始動技を選んでください："
 inline constexpr char kStarterPrompt[] =
     "\x8e\x6e\x93\xae\x8b\x5a\x82\xf0\x91\x49\x82\xf1\x82\xc5\x82\xad\x82\xbe"

@@ -70,7 +70,7 @@ static_assert(sizeof kMenuLine2 - 1 == 57, "menu line 2 is 57 bytes");
 // What a move kind is called: its menu name, as in the menu lines, in
 // Shift_JIS, and a short English gloss in ASCII. The program itself writes
 // only the menu lines; charts and buttons drawn from the engine, such as
-// the README's link chart, take the names from here.
+// the link chart of doc/dialogue.md, take the names from here.
 struct MoveName {
   const char* menuName;  // Shift_JIS, as in the menu lines
   const char* gloss;     // ASCII

@@ -1,13 +1,13 @@
 #!/bin/sh
-# Checks that the link chart in README.md is the one link-chart prints from
+# Checks that the link chart in doc/dialogue.md is the one link-chart prints from
 # the program's own link table; with --update, writes it there instead.
 #
-# Usage: link_chart.sh [--update] README PROGRAM [ARG...]
-#   README   the file holding the chart between the lines
+# Usage: link_chart.sh [--update] DOC PROGRAM [ARG...]
+#   DOC      the file holding the chart between the lines
 #            "<!-- link-chart begin -->" and "<!-- link-chart end -->"
 #   PROGRAM  link-chart, or an emulator followed by it; its Shift_JIS output
 #            is converted to UTF-8. With COMBO_CRLF=1 its lines end in CR LF.
-# Exit status 0 when the two agree (or the README was updated), 1 otherwise.
+# Exit status 0 when the two agree (or DOC was updated), 1 otherwise.
 set -u
 # shellcheck source=tools/lib.sh
 . "$(dirname "$0")/../../tools/lib.sh"
@@ -16,7 +16,7 @@ if [ "${1:-}" = --update ]; then
   update=1
   shift
 fi
-readme=$1
+doc=$1
 shift
 begin='<!-- link-chart begin -->'
 end='<!-- link-chart end -->'
@@ -32,9 +32,9 @@ iconv -f SHIFT_JIS -t UTF-8 "$work/sjis" >"$work/chart" || {
   exit 1
 }
 
-if [ "$(grep -cxF "$begin" "$readme")" != 1 ] ||
-  [ "$(grep -cxF "$end" "$readme")" != 1 ]; then
-  echo "FAIL: $readme needs one line '$begin' and one '$end'"
+if [ "$(grep -cxF "$begin" "$doc")" != 1 ] ||
+  [ "$(grep -cxF "$end" "$doc")" != 1 ]; then
+  echo "FAIL: $doc needs one line '$begin' and one '$end'"
   exit 1
 fi
 
@@ -43,7 +43,7 @@ if [ "$update" = 1 ]; then
     $0 == end { inside = 0 }
     !inside { print }
     $0 == begin { while ((getline line < chart) > 0) print line; inside = 1 }
-  ' "$readme" >"$work/readme" && cat "$work/readme" >"$readme"
+  ' "$doc" >"$work/doc" && cat "$work/doc" >"$doc"
   exit
 fi
 
@@ -51,12 +51,12 @@ awk -v begin="$begin" -v end="$end" '
   $0 == end { inside = 0 }
   inside { print }
   $0 == begin { inside = 1 }
-' "$readme" >"$work/readme-chart"
-if ! cmp -s "$work/chart" "$work/readme-chart"; then
-  echo "FAIL: the link chart in $readme is not the program's (- README," \
+' "$doc" >"$work/doc-chart"
+if ! cmp -s "$work/chart" "$work/doc-chart"; then
+  echo "FAIL: the link chart in $doc is not the program's (- DOC," \
     "+ link-chart):"
-  diff -u "$work/readme-chart" "$work/chart" | tail -n +3
-  echo "To bring the README up to date: tests/docs/link_chart.sh --update" \
-    "README.md build/link-chart"
+  diff -u "$work/doc-chart" "$work/chart" | tail -n +3
+  echo "To bring it up to date: tests/docs/link_chart.sh --update" \
+    "doc/dialogue.md build/link-chart"
   exit 1
 fi

@@ -125,17 +125,17 @@ TEST(MoveGroups, NameTheGroupOfEachMove) {
   }
 }
 
-// The rows of README.md's table "What the texts say": the quoted Japanese
-// text and its English, as written there.
-std::vector<std::pair<std::string, std::string>> readmeTexts() {
-  std::ifstream file(COMBO_README);
+// The rows of doc/dialogue.md's table "What the texts say": the quoted
+// Japanese text and its English, as written there.
+std::vector<std::pair<std::string, std::string>> documentedTexts() {
+  std::ifstream file(COMBO_DIALOGUE_DOC);
   std::stringstream whole;
   whole << file.rdbuf();
-  std::string readme = whole.str();
-  std::size_t at = readme.find("## What the texts say");
-  std::size_t end = readme.find("\n## ", at + 1);
+  std::string text = whole.str();
+  std::size_t at = text.find("## What the texts say");
+  std::size_t end = text.find("\n## ", at + 1);
   std::vector<std::pair<std::string, std::string>> rows;
-  std::istringstream section(readme.substr(at, end - at));
+  std::istringstream section(text.substr(at, end - at));
   for (std::string line; std::getline(section, line);) {
     // | "TEXT" | ENGLISH |
     if (line.rfind("| \"", 0) != 0) continue;
@@ -148,12 +148,12 @@ std::vector<std::pair<std::string, std::string>> readmeTexts() {
   return rows;
 }
 
-// The README's table is where the English comes from: the program's own
+// The documented table is where the English comes from: the program's own
 // pairs are the same, in the same order.
-TEST(TextsInEnglish, AreTheReadmeTable) {
-  auto rows = readmeTexts();
+TEST(TextsInEnglish, AreTheDocumentedTable) {
+  auto rows = documentedTexts();
   ASSERT_EQ(rows.size(), std::size(kTextsInEnglish))
-      << "README.md, What the texts say: one row per text";
+      << "doc/dialogue.md, What the texts say: one row per text";
   for (std::size_t i = 0; i < rows.size(); ++i) {
     EXPECT_EQ(fromShiftJis(kTextsInEnglish[i].text), rows[i].first)
         << "row " << i + 1;

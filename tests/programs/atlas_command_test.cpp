@@ -347,8 +347,8 @@ TEST(RunAtlasCommand, WritesNothingForABadArgument) {
   EXPECT_EQ(run.output, "");
 }
 
-// The game's table as --print-table writes it: README.md's link chart, row
-// by row.
+// The game's table as --print-table writes it: doc/dialogue.md's link chart,
+// row by row.
 const char kGameTableText[] =
     "1: 2 3 4 6 7\n"
     "2: 1 2 3 5 6\n"

@@ -25,7 +25,7 @@
 # program is expected to end its lines with CR LF, as on Windows.
 #
 # The expected lines are written here by hand, and so are ring*.out and
-# game.table (from README.md's link chart).
+# game.table (from doc/dialogue.md's link chart).
 #
 # atlas.out comes from the plain depth-first search beside the benchmark
 # (bench/atlas/plain_dfs.cpp), a separate program that walks every combo one
