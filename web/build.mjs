@@ -16,9 +16,9 @@
 // the script.
 //
 // The engine and the script go in deflated: the page is half the size it
-// would be with them in it as they are (the engine in base64 alone), an
-// eighth smaller sent gzip compressed, and the player sees the first
-// prompt and can answer as soon (bench/README.md, "Packing the page").
+// would be with them in it as they are (the engine in base64 alone), 49 KB
+// against 57 KB sent gzip compressed, and the player sees the first prompt
+// and can answer as soon (bench/README.md, "Packing the page").
 //
 // Usage: node web/build.mjs ENGINE.wasm OUTPUT.html   (tools/web.sh runs it)
 
