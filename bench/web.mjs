@@ -13,41 +13,48 @@
 //     one of 100,000 answers;
 //   - the in-page cost of one answer at answers 100, 2,000 and 30,000 of one
 //     combo kept going with refused answers;
-//   - the JavaScript heap and the DOM nodes after 5,000 and 50,000 answers.
+//   - the JavaScript heap and the DOM nodes after 5,000 and 50,000 answers;
+//   - the page's packing: the page as the build packs it (the engine and
+//     the script deflated, in base64, inflated at start) against the same
+//     page with no inflate step (the engine in base64 alone, the script as
+//     it is): the first prompt, the first answer shown, and the bytes of
+//     each gzip -9 compressed, as a server sends them.
 //
 //   - the table lab: from an edit to its exact lengths and bounds, the
 //     longest task meanwhile, the exact count in the page's workers against
 //     combo-atlas --table on the same table, and how soon Cancel stops it.
 //
-// Usage: node bench/web.mjs [ROUNDS [lab|prompt|link|tasks]]   (bench/web.sh
-// builds and calls this; with lab, only the page, its first prompt and the
-// lab; with prompt, only the page and its first prompt; with link, only the
-// page, its first prompt and the links of 40,000 answers against an empty
-// page, ROUNDS rounds each; with tasks, only the page, its first prompt and
-// the longest tasks while links open, ROUNDS rounds each)
+// Usage: node bench/web.mjs [ROUNDS [lab|prompt|link|tasks|packing]]
+// (bench/web.sh builds and calls this; with lab, only the page, its first
+// prompt and the lab; with prompt, only the page and its first prompt; with
+// link, only the page, its first prompt and the links of 40,000 answers
+// against an empty page, ROUNDS rounds each; with tasks, only the page, its
+// first prompt and the longest tasks while links open, ROUNDS rounds each;
+// with packing, only the page and its two packings, ROUNDS rounds)
 //
 // Every figure that compares is a ratio of medians measured in this run,
 // taking turns round by round where the two sides are separate pages, so a
 // busy machine slows both sides alike. Goals are reported, not enforced.
 
 import { execFileSync } from 'node:child_process';
-import { statSync, writeFileSync } from 'node:fs';
+import { readFileSync, statSync, writeFileSync } from 'node:fs';
 import { cpus } from 'node:os';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import { inflateRawSync } from 'node:zlib';
 
 import { fragment } from '../web/link.js';
 
 const root = fileURLToPath(new URL('../', import.meta.url));
-const { chromium } = createRequire(path.join(root, 'web', 'package.json'))(
-    'playwright-core');
+const fromWeb = createRequire(path.join(root, 'web', 'package.json'));
+const { chromium } = fromWeb('playwright-core');
 const rounds = Number(process.argv[2] ?? 15);
 // 'lab' for the page, its first prompt and the table lab alone; 'prompt'
 // for the page and its first prompt alone; 'link' for the page, its first
 // prompt and the links of 40,000 answers against an empty page alone;
 // 'tasks' for the page, its first prompt and the longest tasks while links
-// open alone.
+// open alone; 'packing' for the page and its two packings alone.
 const only = process.argv[3] ?? '';
 const buildWeb = path.join(root, 'build-web');
 const pageFile = path.join(buildWeb, 'combo.html');
@@ -177,13 +184,16 @@ const emptyOf = (link) => pathToFileURL(emptyFile).href +
 
 // --- the page and its first prompt ------------------------------------------
 
+// The bytes of a file compressed by gzip -9, as a server would send it.
+const gzipped = (file) => execFileSync('gzip', ['-9', '-c', file]).length;
+
 console.log(`page: ${statSync(pageFile).size} bytes, one file ` +
-            '(goal at most 80,000)');
+            `(goal at most 80,000); ${gzipped(pageFile)} bytes gzip -9`);
 
 // The first prompt on the screen, against the empty page's paragraph; and
 // the page's script running (the answers, the picture, the chart and every
 // control there), against the empty page's load.
-{
+if (only !== 'packing') {
   const times = { page: [], empty: [], ready: [], loaded: [] };
   const ratios = { prompt: [], ready: [] };
   const emptyUrl = pathToFileURL(emptyFile).href;
@@ -205,6 +215,118 @@ console.log(`page: ${statSync(pageFile).size} bytes, one file ` +
               `${ms(median(times.ready))}, empty page loaded ` +
               `${ms(median(times.loaded))}: ratio ` +
               `${median(ratios.ready).toFixed(2)}`);
+}
+
+// --- packing the page ----------------------------------------------------------
+
+// Milliseconds from the start of navigation to the first answer shown: as
+// soon as the field takes input (the page's script has run), the starter 8
+// is sent, in a task of its own as a key press would be, and the frame
+// that shows what it brought begins. Fails unless the page took it.
+async function timeToAnswer(url) {
+  const tab = await browser.newPage();
+  await tab.addInitScript(() => {
+    new MutationObserver((changes, observer) => {
+      const field = document.getElementById('answer');
+      if (!field || field.disabled) return;
+      observer.disconnect();
+      setTimeout(() => {
+        field.value = '8';
+        document.getElementById('answer-form').requestSubmit();
+        requestAnimationFrame((frame) =>
+          performance.mark('answer-in-frame', { startTime: frame }));
+      });
+    }).observe(document, { subtree: true, attributes: true,
+                           attributeFilter: ['disabled'] });
+  });
+  await tab.goto(url);
+  await tab.waitForFunction(() =>
+    performance.getEntriesByName('answer-in-frame').length > 0, null,
+                            { timeout: 60000 });
+  const { shown, screen } = await tab.evaluate(() => ({
+    shown: performance.getEntriesByName('answer-in-frame')[0].startTime,
+    screen: document.getElementById('screen').textContent,
+  }));
+  await tab.close();
+  if (!screen.includes('が、繋がります。')) {
+    throw new Error(`${url}: the first answer was not taken`);
+  }
+  return shown;
+}
+
+// The same page with no inflate step: the engine in base64 alone, the
+// script as it is in its data block, and a loader that decodes the engine
+// and runs the script once the page's first frame is drawn, as the build's
+// own loader does once it has inflated them. Everything else is the page
+// as built.
+function plainPage(page) {
+  const block = (id, type) => new RegExp(
+      `(<script id="${id}" type=")${type}(">\n)([\\s\\S]*?)(\n</script>)`);
+  const engine = block('engine', 'application/wasm');
+  const code = block('code', 'application/octet-stream');
+  const loader = /(<script>\n)[^\n]*(\n<\/script>\n<\/body>)/;
+  if (![engine, code, loader].every((part) => part.test(page))) {
+    throw new Error('the page is not packed as bench/web.mjs knows');
+  }
+  const inflated = (text) => inflateRawSync(Buffer.from(text, 'base64'));
+  const script = inflated(page.match(code)[3]).toString('utf8');
+  if (/<\/script|<!--/i.test(script)) {
+    throw new Error('the script would end its data block');
+  }
+  const decoding = fromWeb('esbuild').transformSync(`(async () => {
+await new Promise((resolve) => {
+  if (document.hidden || document.documentElement.classList.contains('opening')) {
+    resolve();
+  } else {
+    requestAnimationFrame(() => setTimeout(resolve));
+  }
+});
+const text = document.getElementById('engine').textContent.trim();
+const script = document.createElement('script');
+script.engine = Uint8Array.fromBase64 ? Uint8Array.fromBase64(text) :
+    Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+script.textContent = document.getElementById('code').textContent;
+document.body.append(script);
+})();
+`, { minify: true, charset: 'utf8' }).code.trim();
+  return page
+      .replace(engine, (_, open, rest, text, close) =>
+        `${open}application/wasm${rest}` +
+        `${inflated(text).toString('base64')}${close}`)
+      .replace(code, (_, open, rest, text, close) =>
+        `${open}text/plain${rest}${script}${close}`)
+      .replace(loader, (_, open, close) => `${open}${decoding}${close}`);
+}
+
+// The first prompt and the first answer on each packing, taking turns
+// (each round in the other order), and the bytes of each.
+if (!only || only === 'packing') {
+  const plainFile = path.join(buildWeb, 'combo-plain.html');
+  writeFileSync(plainFile, plainPage(readFileSync(pageFile, 'utf8')));
+  const sides = [['as built', pageUrl],
+                 ['plain', pathToFileURL(plainFile).href]];
+  const times = sides.map(() => ({ prompt: [], answer: [] }));
+  const ratios = { prompt: [], answer: [] };
+  for (let i = 0; i < rounds; ++i) {
+    const order = i % 2 ? [1, 0] : [0, 1];
+    for (const s of order) times[s].prompt.push(await timeToPrompt(sides[s][1]));
+    for (const s of order) times[s].answer.push(await timeToAnswer(sides[s][1]));
+    for (const what of ['prompt', 'answer']) {
+      ratios[what].push(times[0][what].at(-1) / times[1][what].at(-1));
+    }
+  }
+  console.log(`packing: as built, the engine and the script deflated and ` +
+              `inflated at start, ${statSync(pageFile).size} bytes, ` +
+              `${gzipped(pageFile)} gzip -9; plain, the engine in base64 ` +
+              `and the script as it is, ${statSync(plainFile).size} bytes, ` +
+              `${gzipped(plainFile)} gzip -9`);
+  for (const [what, name] of [['prompt', 'the first prompt on the screen'],
+                              ['answer', 'the first answer shown']]) {
+    console.log(`  navigation to ${name}: ${ms(median(times[0][what]))} as ` +
+                `built, ${ms(median(times[1][what]))} plain: ratio ` +
+                `${median(ratios[what]).toFixed(2)} (median of ${rounds} ` +
+                'rounds, taking turns)');
+  }
 }
 
 // --- the address ------------------------------------------------------------

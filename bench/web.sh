@@ -3,7 +3,8 @@
 # installs the pinned playwright-core in web/ if needed, and runs
 # bench/web.mjs in Debian's Chromium.
 #
-# Usage: bench/web.sh [ROUNDS [lab|prompt|link|tasks]]   (see bench/web.mjs)
+# Usage: bench/web.sh [ROUNDS [lab|prompt|link|tasks|packing]]   (see
+# bench/web.mjs)
 # Needs the Debian packages emscripten and chromium, and node with npm.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)

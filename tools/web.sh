@@ -3,8 +3,10 @@
 # the engine of src/ with its web face (web/engine/) compiled to WebAssembly
 # with Debian's emscripten, by the same CMake build as the programs
 # (emcmake), into build-web/engine.wasm, and the page around it (web/), put
-# together by web/build.mjs with the pinned packages of
-# web/package-lock.json. The tests run the same engine.wasm in node.
+# together by web/build.mjs in node with esbuild, pinned in
+# web/package-lock.json; the page's first prompt is drawn into it by the
+# page's own code, in node too, so the build needs no browser. The tests
+# run the same engine.wasm in node.
 #
 # Usage: tools/web.sh   (from anywhere; needs the Debian package
 # emscripten, and node with npm)

@@ -194,15 +194,13 @@ function folded(state, shown) {
   return state.lines[state.count] - shown.lines;
 }
 
-// Draws the screen afresh from the newest blocks, all in one piece of
-// HTML, kChunkBlocks blocks to a chunk, each echoing the answer after it
-// but the last. Lines drawn again are no news: the screen reader hears them
-// once.
-function refill(state, shown) {
-  const screen = $('screen');
+// The screen drawn afresh, as HTML: the newest blocks, kChunkBlocks blocks
+// to a chunk, each echoing the answer after it but the last. It reads the
+// state and touches no page, so it runs in node as well: web/build.mjs
+// draws a new session's first prompt into the page with it. Returns
+// {html, blocks, lines}: the blocks drawn, and the lines each shows.
+export function screenHtml(state) {
   const blocks = blocksFrom(state, screenStart(state));
-  quietly(screen);
-  shown.session = state.session;
   const lines = [];
   const parts = blocks.map((block, k) => {
     const { html, lines: n } = blockHtml(block.bytes, kScreenLines);
@@ -217,7 +215,17 @@ function refill(state, shown) {
     chunks.push(`<div ${chunkAttributes(n)}>` +
                 `${parts.slice(k, k + kChunkBlocks).join('')}</div>`);
   }
-  screen.innerHTML = chunks.join('');
+  return { html: chunks.join(''), blocks, lines };
+}
+
+// Draws the screen afresh (screenHtml), all in one piece of HTML. Lines
+// drawn again are no news: the screen reader hears them once.
+function refill(state, shown) {
+  const screen = $('screen');
+  quietly(screen);
+  shown.session = state.session;
+  const { html, blocks, lines } = screenHtml(state);
+  screen.innerHTML = html;
   shown.blocks = [];
   shown.lines = 0;
   for (const chunk of screen.children) {
