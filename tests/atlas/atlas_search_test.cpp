@@ -127,9 +127,7 @@ const HandCase kHandCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(SummarizeStarter, SearchHandWorkedTest,
                          testing::ValuesIn(kHandCases),
-                         [](const testing::TestParamInfo<HandCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 // Reduced tables whose every combo the reference walk lists quickly.
 struct ReducedCase {
@@ -193,9 +191,7 @@ const ReducedCase kReducedCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(SummarizeStarter, ReducedTableTest,
                          testing::ValuesIn(kReducedCases),
-                         [](const testing::TestParamInfo<ReducedCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 // The game's table, from the starters whose combos the reference walk can list
 // in a moment (about 200 000 to 600 000 each). These also pass through the
@@ -289,12 +285,9 @@ const FirstLongestCase kFirstLongestCases[] = {
     {"NoLinksStarterOne", kNoLinks, {1, 1, 1, {1}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    FirstLongestCombo, FirstLongestComboTest,
-    testing::ValuesIn(kFirstLongestCases),
-    [](const testing::TestParamInfo<FirstLongestCase>& info) {
-      return std::string(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(FirstLongestCombo, FirstLongestComboTest,
+                         testing::ValuesIn(kFirstLongestCases),
+                         testing::PrintToStringParamName());
 
 // On the game's table 1, 4 and 5 tie at 22 moves: 1 comes first, with the
 // longest combo known from play.
@@ -408,9 +401,7 @@ const SizeCase kSizeCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(StartAtlasSearch, TableSizeTest,
                          testing::ValuesIn(kSizeCases),
-                         [](const testing::TestParamInfo<SizeCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 // Counts beyond 32 bits, and the saturation at the top, come only from
 // tables much denser than the game's, whose search takes far too long for
@@ -450,9 +441,7 @@ const SumCase kSumCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Internal, AddSaturatingTest,
                          testing::ValuesIn(kSumCases),
-                         [](const testing::TestParamInfo<SumCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 class AddMemoCountsTest : public testing::TestWithParam<SumCase> {};
 
@@ -475,9 +464,7 @@ const SumCase kMemoSumCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Internal, AddMemoCountsTest,
                          testing::ValuesIn(kMemoSumCases),
-                         [](const testing::TestParamInfo<SumCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 // ---- From a point of a combo ------------------------------------------
 
@@ -581,12 +568,9 @@ const HandFollowUpCase kHandFollowUpCases[] = {
     {"NoLinksStarterAlone", &kNoLinks, {5}, {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    SummarizeFollowUps, HandWorkedFollowUpsTest,
-    testing::ValuesIn(kHandFollowUpCases),
-    [](const testing::TestParamInfo<HandFollowUpCase>& info) {
-      return std::string(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(SummarizeFollowUps, HandWorkedFollowUpsTest,
+                         testing::ValuesIn(kHandFollowUpCases),
+                         testing::PrintToStringParamName());
 
 // The row that goes on as the first of all the longest from a point: the
 // first row with the greatest longest. Rows written here by hand, with only
@@ -625,9 +609,7 @@ const FirstRowCase kFirstRowCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(FirstLongestRow, FirstLongestRowTest,
                          testing::ValuesIn(kFirstRowCases),
-                         [](const testing::TestParamInfo<FirstRowCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 // From the rows summarizeFollowUps gives: after 1,2 on the table with ties,
 // 3 ends at once (3 moves), 4 and 5 both reach 5 moves, and 4 comes first.
@@ -714,9 +696,7 @@ const ReducedCase kFollowUpTables[] = {
 
 INSTANTIATE_TEST_SUITE_P(SummarizeFollowUps, ReducedTableFollowUpsTest,
                          testing::ValuesIn(kFollowUpTables),
-                         [](const testing::TestParamInfo<ReducedCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 // Every prefix of one to four moves of the game's table: one walk of all
 // its combos (34.5 million) sums up every prefix of up to five moves. The
@@ -828,9 +808,7 @@ const MovesCase kCombos[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(FollowMoves, CombosTest, testing::ValuesIn(kCombos),
-                         [](const testing::TestParamInfo<MovesCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 using FaultsTest = FollowMovesTest;
 
@@ -881,9 +859,7 @@ const MovesCase kFaults[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(FollowMoves, FaultsTest, testing::ValuesIn(kFaults),
-                         [](const testing::TestParamInfo<MovesCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 TEST(StateOfLinks, RefusesAMoveOutsideOneToEight) {
   LinkTable game;

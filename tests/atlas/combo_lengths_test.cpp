@@ -203,9 +203,7 @@ const HandCase kHandCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(ComboLengths, LengthsHandWorkedTest,
                          testing::ValuesIn(kHandCases),
-                         [](const testing::TestParamInfo<HandCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 // All 64 links: every move enters as often as it leaves, so some combo uses
 // every link (65 moves); the shortest must end at its starter v (another

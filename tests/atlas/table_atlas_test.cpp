@@ -229,9 +229,7 @@ const RefusedCase kRefusedCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(StartTableAtlas, RefusedTest,
                          testing::ValuesIn(kRefusedCases),
-                         [](const testing::TestParamInfo<RefusedCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 // ---- Against the plain walk ------------------------------------------------
 
@@ -384,9 +382,7 @@ const BoundCase kBoundCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(EstimateTableCounts, BoundTest,
                          testing::ValuesIn(kBoundCases),
-                         [](const testing::TestParamInfo<BoundCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 // ---- The memo's budget ---------------------------------------------------
 
@@ -420,9 +416,7 @@ const BudgetCase kBudgetCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(MemoStepBudget, BudgetTest,
                          testing::ValuesIn(kBudgetCases),
-                         [](const testing::TestParamInfo<BudgetCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 // The game's table is the memo's within its budget, for the whole atlas
 // and at every point of one or two moves, so that combo-atlas answers it

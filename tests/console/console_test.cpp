@@ -98,9 +98,7 @@ const ReadCase kReadCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Console, ReadNumberTest, testing::ValuesIn(kReadCases),
-                         [](const testing::TestParamInfo<ReadCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 TEST(ReadNumber, LeavesTheStopByteForTheNextRead) {
   Console* console = freshConsole();
@@ -370,9 +368,7 @@ const EdgeWrite kEdgeWrites[] = {
 
 INSTANTIATE_TEST_SUITE_P(Console, WriteAtBufferEdgeTest,
                          testing::ValuesIn(kEdgeWrites),
-                         [](const testing::TestParamInfo<EdgeWrite>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 TEST(FinishOutput, ReportsAFullSinkAsNoSpace) {
   Console* console = freshConsole();

@@ -71,9 +71,7 @@ const DecimalCase kDecimalCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(FormatBigCount, DecimalTest,
                          testing::ValuesIn(kDecimalCases),
-                         [](const testing::TestParamInfo<DecimalCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 TEST(FormatBigCount, LargestHasAllItsDigits) {
   char buffer[kBigCountTextSize];

@@ -98,9 +98,7 @@ const TrailCase kTrailCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(EulerTrailCount, EulerTrailTest,
                          testing::ValuesIn(kTrailCases),
-                         [](const testing::TestParamInfo<TrailCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 // --- Random walks ------------------------------------------------------------
 

@@ -102,9 +102,7 @@ const HandCase kHandCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(CountCombos, HandWorkedTest,
                          testing::ValuesIn(kHandCases),
-                         [](const testing::TestParamInfo<HandCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 // --- Against a plain enumeration ------------------------------------------
 

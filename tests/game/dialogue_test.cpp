@@ -135,9 +135,7 @@ const StateCase kStateCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(RunDialogue, DialogueStateTest,
                          testing::ValuesIn(kStateCases),
-                         [](const testing::TestParamInfo<StateCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 // Every combo starts afresh: the dialogue run on the input from where the
 // current combo began writes what the whole run wrote from there on.
@@ -223,9 +221,7 @@ const TakenCase kTakenCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(RunDialogue, TakenAnswerTest,
                          testing::ValuesIn(kTakenCases),
-                         [](const testing::TestParamInfo<TakenCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 // The dialogue continued line by line, as the web edition gives it a line
 // at a time: each part's output joined up is what one run over the whole
@@ -311,9 +307,7 @@ const PartsCase kPartsCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(RunDialogue, ContinuedDialogueTest,
                          testing::ValuesIn(kPartsCases),
-                         [](const testing::TestParamInfo<PartsCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 // Each part writes only what its answers bring: after the starter 8, the
 // listing and the next-move prompt; after 1, the refusal and the listing
@@ -430,9 +424,7 @@ const AnswersCase kAnswersCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(ListPromptAnswers, PromptAnswersTest,
                          testing::ValuesIn(kAnswersCases),
-                         [](const testing::TestParamInfo<AnswersCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 // The names and glosses offered: a move's menu name and gloss, none for the
 // empty chain, the replay prompt's own words for its answers.

@@ -72,9 +72,7 @@ const RowCase kRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(ResetLinks, InitialRowTest, testing::ValuesIn(kRows),
-                         [](const testing::TestParamInfo<RowCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 TEST(ResetLinks, HoldsTheChartWith31OpenLinks) {
   LinkTable table;

@@ -125,9 +125,7 @@ const GoodCase kGoodCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(ReadTableText, GoodTableTest,
                          testing::ValuesIn(kGoodCases),
-                         [](const testing::TestParamInfo<GoodCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 // A fault, where it stands and what was expected there.
 struct BadCase {
@@ -207,9 +205,7 @@ const BadCase kBadCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(ReadTableText, BadTableTest,
                          testing::ValuesIn(kBadCases),
-                         [](const testing::TestParamInfo<BadCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 // The largest file that is allowed: the game's table, then a comment that
 // fills it to the last byte.

@@ -89,9 +89,7 @@ TEST(ReplayChoices, AreTheOnesThePromptNames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, TextTest, testing::ValuesIn(kTexts),
-                         [](const testing::TestParamInfo<TextCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 // The texts read line by line in English are the very lines the dialogue
 // writes: the prompts with a line break inside, taken apart, give the whole.

@@ -68,9 +68,7 @@ const CountCase kCountCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Internal, WriteCountTest,
                          testing::ValuesIn(kCountCases),
-                         [](const testing::TestParamInfo<CountCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 struct EstimateCase {
   const char* name;
@@ -103,9 +101,7 @@ const EstimateCase kEstimateCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Internal, FormatEstimateTest,
                          testing::ValuesIn(kEstimateCases),
-                         [](const testing::TestParamInfo<EstimateCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 // What writeTableAtlas writes for atlas.
 std::string atlasWritten(const TableAtlas& atlas, bool estimate) {
@@ -583,9 +579,7 @@ const ArgumentCase kArgumentCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(ReadAtlasCommand, ReadAtlasCommandTest,
                          testing::ValuesIn(kArgumentCases),
-                         [](const testing::TestParamInfo<ArgumentCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 TEST(RunAtlasCommand, ReportsAFailedWriteOfEachAnswer) {
   EXPECT_EQ(runCommandInto({"7", "6"}, 10).status, kAtlasStatusOutputFailed);

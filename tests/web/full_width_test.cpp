@@ -55,9 +55,7 @@ const NarrowCase kNarrowCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(NarrowFullWidth, NarrowFullWidthTest,
                          testing::ValuesIn(kNarrowCases),
-                         [](const testing::TestParamInfo<NarrowCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace combo
