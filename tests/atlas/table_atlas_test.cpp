@@ -190,16 +190,7 @@ NextFigures walkedRow(const LinkTable& table, int32_t starter,
   return {starter, {f.combos, f.shortest + extra, f.longest + extra, example}};
 }
 
-struct RandomCase {
-  uint32_t seed;
-  int32_t links;
-};
-
-void PrintTo(const RandomCase& c, std::ostream* os) {
-  *os << c.links << " links, seed " << c.seed;
-}
-
-class RandomTableTest : public testing::TestWithParam<RandomCase> {};
+class RandomTableTest : public testing::TestWithParam<RandomTableCase> {};
 
 TEST_P(RandomTableTest, BothWaysAgreeWithThePlainWalk) {
   LinkTable table = randomTable(GetParam().seed, GetParam().links);
@@ -225,8 +216,8 @@ TEST_P(RandomTableTest, BothWaysAgreeWithThePlainWalk) {
   }
 }
 
-std::vector<RandomCase> randomCases() {
-  std::vector<RandomCase> cases;
+std::vector<RandomTableCase> randomCases() {
+  std::vector<RandomTableCase> cases;
   for (int32_t links : {6, 10, 14, 18}) {
     for (uint32_t seed : {1u, 2u, 3u}) cases.push_back({seed, links});
   }
@@ -235,10 +226,7 @@ std::vector<RandomCase> randomCases() {
 
 INSTANTIATE_TEST_SUITE_P(TableAtlas, RandomTableTest,
                          testing::ValuesIn(randomCases()),
-                         [](const testing::TestParamInfo<RandomCase>& info) {
-                           return "Links" + std::to_string(info.param.links) +
-                                  "Seed" + std::to_string(info.param.seed);
-                         });
+                         testing::PrintToStringParamName());
 
 // ---- Counts past the memo's limit ----------------------------------------
 

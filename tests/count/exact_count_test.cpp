@@ -48,16 +48,7 @@ INSTANTIATE_TEST_SUITE_P(CountCombos, HandWorkedTest,
 
 // --- Against a plain enumeration ------------------------------------------
 
-struct RandomCase {
-  uint32_t seed;
-  int32_t links;
-};
-
-void PrintTo(const RandomCase& c, std::ostream* os) {
-  *os << c.links << " links, seed " << c.seed;
-}
-
-class RandomTableTest : public testing::TestWithParam<RandomCase> {};
+class RandomTableTest : public testing::TestWithParam<RandomTableCase> {};
 
 TEST_P(RandomTableTest, AgreesWithAPlainEnumerationFromEveryStarter) {
   LinkTable table = randomTable(GetParam().seed, GetParam().links);
@@ -71,17 +62,24 @@ TEST_P(RandomTableTest, AgreesWithAPlainEnumerationFromEveryStarter) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CountCombos, RandomTableTest,
-    testing::Values(RandomCase{1, 4}, RandomCase{2, 8}, RandomCase{3, 10},
-                    RandomCase{4, 12}, RandomCase{5, 12}, RandomCase{6, 14},
-                    RandomCase{7, 14}, RandomCase{8, 16}, RandomCase{9, 16},
-                    RandomCase{10, 17}, RandomCase{11, 18}, RandomCase{12, 18},
-                    RandomCase{13, 19}, RandomCase{14, 20}, RandomCase{15, 20}),
-    [](const testing::TestParamInfo<RandomCase>& info) {
-      return std::to_string(info.param.links) + "LinksSeed" +
-             std::to_string(info.param.seed);
-    });
+INSTANTIATE_TEST_SUITE_P(CountCombos, RandomTableTest,
+                         testing::ValuesIn(std::vector<RandomTableCase>{
+                             {1, 4},
+                             {2, 8},
+                             {3, 10},
+                             {4, 12},
+                             {5, 12},
+                             {6, 14},
+                             {7, 14},
+                             {8, 16},
+                             {9, 16},
+                             {10, 17},
+                             {11, 18},
+                             {12, 18},
+                             {13, 19},
+                             {14, 20},
+                             {15, 20}}),
+                         testing::PrintToStringParamName());
 
 // Dense corners: every link among a few moves, with the other moves
 // linked in or not.

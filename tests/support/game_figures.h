@@ -22,7 +22,8 @@
 #include <iterator>
 #include <vector>
 
-#include "support/test_tables.h"
+#include "game/link_table.h"
+#include "support/combo_figures.h"
 
 namespace combo {
 

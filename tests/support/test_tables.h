@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "game/link_table.h"
+#include "support/combo_figures.h"
 #include "support/reference_walk.h"
 
 namespace combo {
@@ -137,6 +138,17 @@ inline LinkTable randomTable(uint32_t seed, int32_t count) {
   return table;
 }
 
+// A case of a test over random tables: the table of `links` links that
+// randomTable picks from seed. It names its test "Links{links}Seed{seed}".
+struct RandomTableCase {
+  uint32_t seed;
+  int32_t links;
+};
+
+inline void PrintTo(const RandomTableCase& c, std::ostream* os) {
+  *os << "Links" << c.links << "Seed" << c.seed;
+}
+
 // A table of up to maxLinks links picked by another fixed pseudo-random
 // sequence (a linear congruential generator), self-links included: how
 // many, as well as which, varies with the seed.
@@ -235,27 +247,6 @@ inline const std::vector<Link> kHighLinks = [] {
   return links;
 }();
 
-// The figures of some complete combos: how many, the fewest and the most
-// moves in one, and the first of the longest, whole.
-struct ComboFigures {
-  uint64_t combos;
-  int32_t shortest;
-  int32_t longest;
-  std::vector<int32_t> firstLongest;
-};
-
-inline bool operator==(const ComboFigures& a, const ComboFigures& b) {
-  return a.combos == b.combos && a.shortest == b.shortest &&
-         a.longest == b.longest && a.firstLongest == b.firstLongest;
-}
-
-inline void PrintTo(const ComboFigures& f, std::ostream* os) {
-  *os << "{" << f.combos << " combos, " << f.shortest << " to " << f.longest
-      << " moves, first longest";
-  for (int32_t move : f.firstLongest) *os << " " << move;
-  *os << "}";
-}
-
 // A starter alone, with no link to follow it: a combo of one move.
 inline ComboFigures aloneFigures(int32_t starter) {
   return {1, 1, 1, {starter}};
@@ -350,23 +341,6 @@ inline const ComboFigures* handFigures(const std::vector<Link>& links,
     if (c.links == &links && c.starter == starter) return &c.figures;
   }
   return nullptr;
-}
-
-// One line of the figures after a combo begun: a next move, and the
-// figures of the complete combos that go on with it, their lengths and
-// example those of the whole combo.
-struct NextFigures {
-  int32_t next;
-  ComboFigures figures;
-};
-
-inline bool operator==(const NextFigures& a, const NextFigures& b) {
-  return a.next == b.next && a.figures == b.figures;
-}
-
-inline void PrintTo(const NextFigures& line, std::ostream* os) {
-  *os << "next " << line.next << " ";
-  PrintTo(line.figures, os);
 }
 
 // The lines after a combo begun, one for each next move in ascending
