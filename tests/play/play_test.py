@@ -187,6 +187,13 @@ class Session(Terminal):
                 break
         return self.wait()
 
+    def expect_end(self, status):
+        """Reads the rest of the screen, and fails unless play ends with
+        `status` and leaves the terminal as it found it and nothing behind."""
+        expect_status(self.finish(), status, self)
+        self.check_settings_restored()
+        self.check_nothing_left()
+
     def shown(self):
         return shown(self.screen)
 
@@ -281,23 +288,19 @@ def test_luit_crashes_at_start(play, build):
     expect_on_screen(b"play: luit failed (signal SEGV)", s)
     expect_on_screen(MENU_SJIS, s)  # the game itself, without luit
     s.type(b"0\n0\n")
-    expect_status(s.finish(), 0, s)
-    s.check_settings_restored()
-    s.check_nothing_left()
+    s.expect_end(0)
     s.close()
 
 
 def expect_luit_failed_in_game(s):
     """play ends on a fresh line after saying that luit failed, with status
     2; no game starts without luit; the terminal is as it was."""
-    expect_status(s.finish(), 2, s)
+    s.expect_end(2)
     if not s.screen.endswith(b"\r\n" + LUIT_FAILED + b"\r\n"):
         fail("the screen does not end with a line break and %r: %r"
              % (LUIT_FAILED, s.screen[-120:]))
     if MENU_SJIS in s.screen:
         fail("a game was started without luit:\n" + s.shown())
-    s.check_settings_restored()
-    s.check_nothing_left()
     s.close()
 
 
@@ -329,9 +332,7 @@ def test_encodings_missing(play, build):
             fail("luit was started:\n" + s.shown())
         expect_on_screen(MENU_SJIS, s)
         s.type(b"0\n0\n")
-        expect_status(s.finish(), 0, s)
-        s.check_settings_restored()
-        s.check_nothing_left()
+        s.expect_end(0)
         s.close()
 
 
@@ -340,9 +341,7 @@ def play_through_luit(play, build, keys, status):
     s.wait_for_prompt()
     expect_on_screen(MENU_UTF8, s)
     s.type(keys)
-    expect_status(s.finish(), status, s)
-    s.check_settings_restored()
-    s.check_nothing_left()
+    s.expect_end(status)
     return s
 
 
@@ -387,11 +386,9 @@ def test_ctrl_z(play, build):
         "7\r\n6,が、繋がります。次の技を選んでください：".encode()),
         "the listing after 8 and 7")
     s.type(b"6\n7\n0\n")
-    expect_status(s.finish(), 0, s)
+    s.expect_end(0)
     expect_on_screen(b"play ended: 0", s)
     expect_on_screen("8,7,6,7,4+1Zorvです。".encode(), s)
-    s.check_settings_restored()
-    s.check_nothing_left()
     s.close()
 
 
@@ -401,10 +398,9 @@ def signal_play(play, build, send, status):
     send(s)
     if status is None:  # the terminal is gone: nothing more to see on it
         s.wait()
+        s.check_nothing_left()
     else:
-        expect_status(s.finish(), status, s)
-        s.check_settings_restored()
-    s.check_nothing_left()
+        s.expect_end(status)
     s.close()
 
 
