@@ -50,18 +50,23 @@ PROMPT_ENDS = ["：".encode("utf-8"), "：".encode("shift_jis")]
 MENU_UTF8 = "1,空中浮き 2,空中きりもみ".encode("utf-8")
 MENU_SJIS = "1,空中浮き 2,空中きりもみ".encode("shift_jis")
 
-# Like luit: runs the command after "--" on a pseudo-terminal of its own, in
-# a session of its own, with this terminal in raw mode meanwhile, shows the
-# command's Shift_JIS output in UTF-8, and does not pass on its exit status.
-# A signal that ends it leaves the terminal in raw mode, as with luit.
-WORKING_LUIT = """#!%(python)s
-import codecs, os, pty, select, signal, sys, termios, tty
+# How the stand-ins for luit written in Python begin, as luit does: the
+# command after "--" started on a pseudo-terminal of its own, in a session
+# of its own (master is that terminal).
+LUIT_START = """#!%(python)s
+import codecs, fcntl, os, pty, select, signal, sys, termios, tty
 argv = sys.argv[sys.argv.index("--") + 1:]
 pid, master = pty.fork()
 if pid == 0:
     signal.signal(signal.SIGPIPE, signal.SIG_DFL)
     os.execvp(argv[0], argv)
-saved = termios.tcgetattr(0)
+"""
+
+# Like luit: runs the command, with this terminal in raw mode meanwhile,
+# shows the command's Shift_JIS output in UTF-8, and does not pass on its
+# exit status. A signal that ends it leaves the terminal in raw mode, as
+# with luit.
+WORKING_LUIT = LUIT_START + """saved = termios.tcgetattr(0)
 tty.setraw(0)
 decode = codecs.getincrementaldecoder("shift_jis")("replace").decode
 try:
@@ -97,14 +102,7 @@ kill -SEGV $$
 # Like luit when its encodings cannot be read: it starts the command, makes
 # this terminal raw and non-blocking, and crashes at the command's first
 # output, which is never shown.
-LUIT_CRASHING_AT_OUTPUT = """#!%(python)s
-import fcntl, os, pty, signal, sys, tty
-argv = sys.argv[sys.argv.index("--") + 1:]
-pid, master = pty.fork()
-if pid == 0:
-    signal.signal(signal.SIGPIPE, signal.SIG_DFL)
-    os.execvp(argv[0], argv)
-tty.setraw(0)
+LUIT_CRASHING_AT_OUTPUT = LUIT_START + """tty.setraw(0)
 fcntl.fcntl(0, fcntl.F_SETFL, fcntl.fcntl(0, fcntl.F_GETFL) | os.O_NONBLOCK)
 os.read(master, 1)
 os.kill(os.getpid(), signal.SIGSEGV)
