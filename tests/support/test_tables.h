@@ -20,7 +20,6 @@
 #include <cstdint>
 #include <cstring>
 #include <ostream>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -187,7 +186,7 @@ inline const std::vector<Link> kSelfLink = {{3, 3}};
 //   from 1: 1,2,3,4,5,6,7,8,1   from 5: 5,6,7,8,1,2,3,4,5
 inline const std::vector<Link> kRingOfEight = {{1, 2}, {2, 3}, {3, 4}, {4, 5},
                                                {5, 6}, {6, 7}, {7, 8}, {8, 1}};
-// A ring of three, one way round.
+// A ring of three, one way round: 1,2,3,1 from 1.
 inline const std::vector<Link> kRingOfThree = {{1, 2}, {2, 3}, {3, 1}};
 // The ring of tests/programs/transcripts/tables/ring.table: the three air
 // moves, and the air float once more to itself.
