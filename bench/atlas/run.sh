@@ -16,13 +16,8 @@
 # and prints its ratio to the baseline beside this one's.
 set -eu
 runs=${1:-10}
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${BUILD_DIR:-$root/build-atlas-bench}
-
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-  >/dev/null
-cmake --build "$build" --parallel --target combo-atlas atlas_plain_dfs \
-  >/dev/null
+build=$("$(dirname "$0")/../release_build.sh" build-atlas-bench combo-atlas \
+  atlas_plain_dfs)
 atlas=$build/combo-atlas
 plain=$build/bench/atlas/atlas_plain_dfs
 

@@ -4,7 +4,8 @@
 // links, on 1 and on 2 threads. Prints one line a run: the wall-clock time,
 // the processor time of all threads together (which a busy machine inflates
 // less), and the goal for that size of table. Checks the game's counts
-// against README.md's: exit status 1 if they differ.
+// against README.md's (tests/support/game_figures.h): exit status 1 if they
+// differ.
 //
 // Usage: count_bench [TABLE...]   TABLE: game, random28, random32,
 //                                 random40, complete, estimate (all by
@@ -17,6 +18,7 @@
 #include "count/count_bounds.h"
 #include "count/count_threads.h"
 #include "count/exact_count.h"
+#include "support/game_figures.h"
 
 namespace combo {
 namespace {
@@ -95,10 +97,8 @@ bool timeCount(const char* name, const LinkTable& table, double goal,
     }
     std::printf("  largest %s\n", largest);
     if (isGame) {
-      const uint64_t readme[] = {8199578, 3403277, 3896474, 10135517,
-                                 7527980, 496338,  217504,  616962};
       for (int32_t q = 0; q < 8; ++q) {
-        if (counts[q] != bigCountOf(readme[q])) right = false;
+        if (counts[q] != bigCountOf(kGameStarters[q].combos)) right = false;
       }
     }
   }
@@ -137,28 +137,20 @@ int main(int argc, char** argv) {
   // The game's table has no goal of its own here: combo-atlas keeps its
   // memo of states for it, as for every table small enough.
   if (wanted(argc, argv, "game")) right = timeCount("game", game, 0, true);
-  if (wanted(argc, argv, "random28")) {
+  // Three random tables of each size, and the goal for each in seconds.
+  const struct {
+    const char* name;
+    int32_t links;
+    double goal;
+  } kRandomSizes[] = {
+      {"random28", 28, 0.2}, {"random32", 32, 5}, {"random40", 40, 15}};
+  for (const auto& size : kRandomSizes) {
+    if (!wanted(argc, argv, size.name)) continue;
     for (uint64_t seed = 1; seed <= 3; ++seed) {
       char name[32];
-      std::snprintf(name, sizeof name, "random28 seed %d",
+      std::snprintf(name, sizeof name, "%s seed %d", size.name,
                     static_cast<int>(seed));
-      timeCount(name, randomTable(seed, 28), 0.2, false);
-    }
-  }
-  if (wanted(argc, argv, "random32")) {
-    for (uint64_t seed = 1; seed <= 3; ++seed) {
-      char name[32];
-      std::snprintf(name, sizeof name, "random32 seed %d",
-                    static_cast<int>(seed));
-      timeCount(name, randomTable(seed, 32), 5, false);
-    }
-  }
-  if (wanted(argc, argv, "random40")) {
-    for (uint64_t seed = 1; seed <= 3; ++seed) {
-      char name[32];
-      std::snprintf(name, sizeof name, "random40 seed %d",
-                    static_cast<int>(seed));
-      timeCount(name, randomTable(seed, 40), 15, false);
+      timeCount(name, randomTable(seed, size.links), size.goal, false);
     }
   }
   if (wanted(argc, argv, "complete")) {

@@ -17,11 +17,6 @@
 # shows what the engine itself costs. A missed goal is reported, not fatal;
 # exit status 1 if the game's counts differ from README.md's.
 set -eu
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${BUILD_DIR:-$root/build-count-bench}
-
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-  >/dev/null
-cmake --build "$build" --parallel 2 --target count_bench >/dev/null
+build=$("$(dirname "$0")/../release_build.sh" build-count-bench count_bench)
 echo "machine: $(nproc) cores, $(uname -m)"
 exec "$build/bench/count/count_bench" "$@"

@@ -7,10 +7,6 @@
 #
 # Usage: bench/lengths/run.sh [TABLES_PER_COUNT [SEED [RUNS]]]
 set -eu
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${BUILD_DIR:-$root/build-lengths-bench}
-
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-  >/dev/null
-cmake --build "$build" --parallel 2 --target lengths_bench >/dev/null
+build=$("$(dirname "$0")/../release_build.sh" build-lengths-bench \
+  lengths_bench)
 exec "$build/bench/lengths/lengths_bench" "$@"

@@ -1,5 +1,7 @@
 #include "atlas/combo_lengths.h"
 
+#include <cstdint>
+
 namespace combo {
 
 namespace {
@@ -461,6 +463,27 @@ int32_t splitBound(Links links, const Reach& reach, int32_t v,
   return most;
 }
 
+// The greatest flow bound over the ends t that a combo from v may end at.
+// An end whose bound is above floor with kept links that hang together has
+// a combo that long: its bound is returned at once, with *joined set.
+// REQUIRES: reach is reachFrom(links, v).
+int32_t endsBound(Links links, const Reach& reach, int32_t v, int32_t floor,
+                  bool* joined, int64_t* work) {
+  int32_t most = 0;
+  for (uint32_t bits = reach.moves; bits != 0; bits &= bits - 1) {
+    int32_t t = lowestBit(bits);
+    if (!mayEndAt(links, reach, v, t)) continue;
+    FlowNetwork net;
+    int32_t bound = caseBound(links, reach, v, t, kNoEntry, &net, work);
+    if (bound > floor && strayOf(links, reach, net, v) == 0) {
+      *joined = true;
+      return bound;
+    }
+    if (bound > most) most = bound;
+  }
+  return most;
+}
+
 // An upper bound on the further links of a complete combo from v. A result
 // at most floor is such a bound; a result above floor only says that the
 // bound is above floor. For the search, the quicker bounds go first, each
@@ -478,32 +501,17 @@ int32_t furtherLinksBound(Links links, int32_t v, int32_t floor,
   int32_t anyBound =
       caseBound(links, reach, v, kFreeEnd, kNoEntry, &anyEnd, work);
   if (anyBound <= floor) return anyBound;
-  int32_t most = 0;
-  for (uint32_t bits = reach.moves; bits != 0; bits &= bits - 1) {
-    int32_t t = lowestBit(bits);
-    if (!mayEndAt(links, reach, v, t)) continue;
-    FlowNetwork net;
-    int32_t bound = caseBound(links, reach, v, t, kNoEntry, &net, work);
-    if (bound > floor && strayOf(links, reach, net, v) == 0) return bound;
-    if (bound > most) most = bound;
-  }
-  if (most <= floor) return most;
+  bool joined = false;
+  int32_t most = endsBound(links, reach, v, floor, &joined, work);
+  if (joined || most <= floor) return most;
   return splitBound(links, reach, v, anyEnd, anyBound, floor, work);
 }
 
 // The bound itself, without the splits: the greatest flow bound over the
 // ends t.
 int32_t longestBound(Links links, int32_t v, int64_t* work) {
-  Reach reach = reachFrom(links, v);
-  int32_t most = 0;
-  for (uint32_t bits = reach.moves; bits != 0; bits &= bits - 1) {
-    int32_t t = lowestBit(bits);
-    if (!mayEndAt(links, reach, v, t)) continue;
-    FlowNetwork net;
-    int32_t bound = caseBound(links, reach, v, t, kNoEntry, &net, work);
-    if (bound > most) most = bound;
-  }
-  return most;
+  bool joined = false;  // never, as no bound is above the floor
+  return endsBound(links, reachFrom(links, v), v, INT32_MAX, &joined, work);
 }
 
 // --- the longest ----------------------------------------------------------

@@ -29,16 +29,25 @@ void setExample(const TableAtlas& atlas, TableRow* row, const int32_t* more,
   for (int32_t i = 0; i < count; ++i) row->example[length++] = more[i];
 }
 
+// Sets *row to the figures the memo found, which are exact: combos
+// complete combos of shortest to longest moves, the first of the longest
+// being the moves given and then example[0..exampleLength).
+void setMemoFigures(const TableAtlas& atlas, TableRow* row, uint64_t combos,
+                    int32_t shortest, int32_t longest, const int32_t* example,
+                    int32_t exampleLength) {
+  row->combos = bigCountOf(combos);
+  row->shortest = {shortest, shortest};
+  row->longest = {longest, longest};
+  setExample(atlas, row, example, exampleLength);
+}
+
 // The atlas of starters from the memo. Returns false if its budget ran out.
 bool startersFromMemo(TableAtlas* atlas, AtlasSearch* search) {
   for (int32_t r = 0; r < atlas->rowCount; ++r) {
     StarterSummary summary = summarizeStarter(search, atlas->rows[r].first);
     if (search->spent) return false;
-    TableRow& row = atlas->rows[r];
-    row.combos = bigCountOf(summary.combos);
-    row.shortest = {summary.shortest, summary.shortest};
-    row.longest = {summary.longest, summary.longest};
-    setExample(*atlas, &row, summary.example, summary.longest);
+    setMemoFigures(*atlas, &atlas->rows[r], summary.combos, summary.shortest,
+                   summary.longest, summary.example, summary.longest);
   }
   return true;
 }
@@ -55,11 +64,8 @@ bool followUpsFromMemo(TableAtlas* atlas, AtlasSearch* search) {
   if (search->spent) return false;
   for (int32_t r = 0; r < atlas->rowCount; ++r) {
     const FollowUpSummary& summary = summaries.rows[r];
-    TableRow& row = atlas->rows[r];
-    row.combos = bigCountOf(summary.combos);
-    row.shortest = {summary.shortest, summary.shortest};
-    row.longest = {summary.longest, summary.longest};
-    setExample(*atlas, &row, summary.example, summary.exampleLength);
+    setMemoFigures(*atlas, &atlas->rows[r], summary.combos, summary.shortest,
+                   summary.longest, summary.example, summary.exampleLength);
   }
   return true;
 }

@@ -1,10 +1,10 @@
 // The search behind the atlas of combos: its figures on small tables worked
-// out by hand, on reduced tables against the reference walk of every combo
-// (reference_walk.h), and on the game's table against figures known from
-// play; the first of all the longest combos; the refusal of tables too
-// large for it. Then the same from a point of a combo: the state reached by
-// a combo begun, the figures for each next move, against hand-worked tables
-// and against the reference walk summing up every prefix of every combo,
+// out by hand (test_tables.h), on reduced tables against the reference walk
+// of every combo (reference_walk.h), and on the game's table against its
+// figures (game_figures.h); the first of all the longest combos; the refusal of
+// tables too large for it. Then the same from a point of a combo: the state
+// reached by a combo begun, the figures for each next move, against hand-worked
+// tables and against the reference walk summing up every prefix of every combo,
 // and the next move that goes on as the first of the longest.
 #include "atlas/atlas_search.h"
 
@@ -17,8 +17,9 @@
 #include <utility>
 #include <vector>
 
-#include "support/atlas_tables.h"
+#include "support/game_figures.h"
 #include "support/reference_walk.h"
+#include "support/test_tables.h"
 
 namespace combo {
 
@@ -34,102 +35,33 @@ void PrintTo(const AtlasState& state, std::ostream* os) {
 
 namespace {
 
-// The figures a test expects, or the reference walk found.
-struct Figures {
-  uint64_t combos;
-  int32_t shortest;
-  int32_t longest;
-  std::vector<int32_t> example;
-};
-
-bool operator==(const Figures& a, const Figures& b) {
-  return a.combos == b.combos && a.shortest == b.shortest &&
-         a.longest == b.longest && a.example == b.example;
-}
-
-void PrintTo(const Figures& f, std::ostream* os) {
-  *os << "{" << f.combos << " combos, " << f.shortest << " to " << f.longest
-      << " moves, example";
-  for (int32_t move : f.example) *os << " " << move;
-  *os << "}";
-}
-
 static AtlasSearch gSearch;  // about 2 MiB: off the stack
 
-Figures summarize(const LinkTable& table, int32_t starter) {
+// The figures of a starter's summary.
+ComboFigures figuresOf(const StarterSummary& s) {
+  return {s.combos, s.shortest, s.longest,
+          std::vector<int32_t>(s.example, s.example + s.longest)};
+}
+
+ComboFigures summarize(const LinkTable& table, int32_t starter) {
   EXPECT_TRUE(startAtlasSearch(&gSearch, table));
   StarterSummary s = summarizeStarter(&gSearch, starter);
   EXPECT_EQ(s.starter, starter);
   EXPECT_GE(s.longest, 1);
   EXPECT_LE(s.longest, kMaxAtlasMoves);
-  return {s.combos, s.shortest, s.longest,
-          std::vector<int32_t>(s.example, s.example + s.longest)};
+  return figuresOf(s);
 }
 
-static ReferenceWalk gWalk;  // about 20 KiB: off the stack
-
-Figures figuresOf(const WalkFigures& walked) {
-  return {
-      walked.combos, walked.shortest, walked.longest,
-      std::vector<int32_t>(walked.example, walked.example + walked.longest)};
-}
-
-// The reference walk of every complete combo from starter, one by one.
-Figures walkEveryCombo(const LinkTable& table, int32_t starter) {
-  startReferenceWalk(&gWalk, table);
-  return figuresOf(walkFromStarter(&gWalk, starter));
-}
-
-struct HandCase {
-  const char* name;
-  const std::vector<Link>* links;
-  int32_t starter;
-  Figures want;
-};
-
-void PrintTo(const HandCase& c, std::ostream* os) { *os << c.name; }
-
-class SearchHandWorkedTest : public testing::TestWithParam<HandCase> {};
+class SearchHandWorkedTest : public testing::TestWithParam<StarterCase> {};
 
 TEST_P(SearchHandWorkedTest, GivesTheFiguresWorkedOutByHand) {
-  const HandCase& c = GetParam();
-  EXPECT_EQ(summarize(tableOf(*c.links), c.starter), c.want);
+  const StarterCase& c = GetParam();
+  EXPECT_EQ(summarize(tableOf(*c.links), c.starter), c.figures);
 }
-
-// Every link among 1 to 6 (links 0 to 35 of the search), then a loop of 7
-// and 8 whose links are 36 to 38: only a LinkSet wider than 32 bits keeps
-// them apart.
-//   from 7: 7,8,7  7,8,8,7        from 8: 8,7,8,8  8,8,7,8
-std::vector<Link> highLinks() {
-  std::vector<Link> links;
-  for (int32_t k = 1; k <= 6; ++k) {
-    for (int32_t j = 1; j <= 6; ++j) links.push_back({k, j});
-  }
-  links.push_back({7, 8});
-  links.push_back({8, 7});
-  links.push_back({8, 8});
-  return links;
-}
-const std::vector<Link> kHighLinks = highLinks();
-
-const HandCase kHandCases[] = {
-    {"SpinLoopFrom1", &kSpinLoop, 1, {4, 3, 4, {1, 2, 2, 1}}},
-    {"SpinLoopFrom2TieInOrder", &kSpinLoop, 2, {5, 2, 5, {2, 1, 2, 2, 3}}},
-    {"SpinLoopFrom3NoLinkIsOneCombo", &kSpinLoop, 3, {1, 1, 1, {3}}},
-    {"SpinLoopFrom8NoLinkIsOneCombo", &kSpinLoop, 8, {1, 1, 1, {8}}},
-    {"DetourFrom1NotGreedy", &kDetour, 1, {2, 2, 5, {1, 3, 4, 1, 2}}},
-    {"DetourFrom3TieAtLastMove", &kDetour, 3, {2, 4, 4, {3, 4, 1, 2}}},
-    {"DetourFrom4", &kDetour, 4, {2, 3, 4, {4, 1, 3, 4}}},
-    {"EmptyTable", &kNoLinks, 5, {1, 1, 1, {5}}},
-    {"LinksPastBit32From7", &kHighLinks, 7, {2, 3, 4, {7, 8, 8, 7}}},
-    {"LinksPastBit32From8", &kHighLinks, 8, {2, 4, 4, {8, 7, 8, 8}}},
-};
 
 INSTANTIATE_TEST_SUITE_P(SummarizeStarter, SearchHandWorkedTest,
-                         testing::ValuesIn(kHandCases),
-                         [](const testing::TestParamInfo<HandCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::ValuesIn(kHandStarters),
+                         testing::PrintToStringParamName());
 
 // Reduced tables whose every combo the reference walk lists quickly.
 struct ReducedCase {
@@ -141,22 +73,8 @@ void PrintTo(const ReducedCase& c, std::ostream* os) { *os << c.name; }
 
 bool sameGroup(int32_t k, int32_t j) { return (k <= 4) == (j <= 4); }
 
-// Some of the game's links, picked by a fixed pseudo-random sequence.
-LinkTable gameTableSample(uint32_t seed, uint32_t keepPer16) {
-  return gameTableWhere([&seed, keepPer16](int32_t, int32_t) {
-    seed = seed * 1664525u + 1013904223u;
-    return (seed >> 28) < keepPer16;
-  });
-}
-
-// 32 links, as many as a table may have: row k links to every j >= k, up to
-// row 6, which keeps only 6 and 7. The last link, 6->7, is bit 31.
-LinkTable thirtyTwoLinks() {
-  std::vector<Link> links;
-  for (int32_t k = 1; k <= 6; ++k) {
-    for (int32_t j = k; j <= (k == 6 ? 7 : 8); ++j) links.push_back({k, j});
-  }
-  return tableOf(links);
+LinkTable withoutRows4And5() {
+  return gameTableWhere([](int32_t k, int32_t) { return k != 4 && k != 5; });
 }
 
 class ReducedTableTest : public testing::TestWithParam<ReducedCase> {};
@@ -165,19 +83,17 @@ TEST_P(ReducedTableTest, AgreesWithANaiveWalkFromEveryStarter) {
   for (int32_t starter = 1; starter <= 8; ++starter) {
     SCOPED_TRACE("starter " + std::to_string(starter));
     EXPECT_EQ(summarize(GetParam().table, starter),
-              walkEveryCombo(GetParam().table, starter));
+              walkedFigures(GetParam().table, starter));
   }
 }
 
 const ReducedCase kReducedCases[] = {
-    {"AirGroupOnly",
-     gameTableWhere([](int32_t k, int32_t j) { return k <= 4 && j <= 4; })},
+    {"AirGroupOnly", airGroupOnly()},
     {"GroundGroupOnly",
      gameTableWhere([](int32_t k, int32_t j) { return k > 4 && j > 4; })},
     {"OnlyLinksBetweenGroups",
      gameTableWhere([](int32_t k, int32_t j) { return !sameGroup(k, j); })},
-    {"WithoutRows4And5",
-     gameTableWhere([](int32_t k, int32_t) { return k != 4 && k != 5; })},
+    {"WithoutRows4And5", withoutRows4And5()},
     // These three have 0.3 to 3 million combos: enough states to push
     // remembered ones out of their slots.
     {"WithoutRow4", gameTableWhere([](int32_t k, int32_t) { return k != 4; })},
@@ -193,62 +109,29 @@ const ReducedCase kReducedCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(SummarizeStarter, ReducedTableTest,
                          testing::ValuesIn(kReducedCases),
-                         [](const testing::TestParamInfo<ReducedCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 // The game's table, from the starters whose combos the reference walk can list
 // in a moment (about 200 000 to 600 000 each). These also pass through the
 // states that other starters left in the remembered states, and states
 // pushed out of them.
 TEST(SummarizeStarter, AgreesWithANaiveWalkOnTheGameTable) {
-  LinkTable game;
-  resetLinks(&game);
-  ASSERT_TRUE(startAtlasSearch(&gSearch, game));
+  ASSERT_TRUE(startAtlasSearch(&gSearch, gameTable()));
   for (int32_t starter : {1, 2, 3, 4, 5}) summarizeStarter(&gSearch, starter);
   for (int32_t starter : {6, 7, 8}) {
     SCOPED_TRACE("starter " + std::to_string(starter));
-    StarterSummary s = summarizeStarter(&gSearch, starter);
-    Figures got = {s.combos, s.shortest, s.longest,
-                   std::vector<int32_t>(s.example, s.example + s.longest)};
-    EXPECT_EQ(got, walkEveryCombo(game, starter));
+    EXPECT_EQ(figuresOf(summarizeStarter(&gSearch, starter)),
+              walkedFigures(gameTable(), starter));
   }
 }
 
-// Figures of the game's table known from play. The shortest combos end
-// where a move has nothing left: 7 once 7->6 is used, so the shortest are
-// 7,6,7 and x,7,6,7 for x = 1, 4, 5, 8; 2 and 3 need a step to 1 first
-// (2,1,7,6,7), and 6 must leave the loop 6,7,6 and come back to 7 by
-// another way (6,7,6,2,1,7).
-struct KnownCase {
-  int32_t starter;
-  int32_t shortest;
-  int32_t longest;
-};
-
-TEST(SummarizeStarter, GivesTheGameTablesKnownLengths) {
-  const KnownCase kKnown[] = {
-      {1, 4, 22}, {2, 5, 21}, {3, 5, 21}, {4, 4, 22},
-      {5, 4, 22}, {6, 6, 20}, {7, 3, 20}, {8, 4, 21},
-  };
-  LinkTable game;
-  resetLinks(&game);
-  ASSERT_TRUE(startAtlasSearch(&gSearch, game));
-  for (const KnownCase& known : kKnown) {
-    SCOPED_TRACE("starter " + std::to_string(known.starter));
-    StarterSummary s = summarizeStarter(&gSearch, known.starter);
-    EXPECT_EQ(s.shortest, known.shortest);
-    EXPECT_EQ(s.longest, known.longest);
+// The figures of the game's table from every starter (game_figures.h), each
+// searched afresh.
+TEST(SummarizeStarter, GivesTheGamesFigures) {
+  for (int32_t starter = 1; starter <= 8; ++starter) {
+    SCOPED_TRACE("starter " + std::to_string(starter));
+    EXPECT_EQ(summarize(gameTable(), starter), gameStarter(starter));
   }
-}
-
-TEST(SummarizeStarter, GivesTheGameTablesKnownLongestExample) {
-  const std::vector<int32_t> want = {1, 2, 1, 3, 1, 4, 2, 2, 3, 2, 5,
-                                     3, 5, 4, 5, 8, 6, 2, 6, 6, 7, 6};
-  LinkTable game;
-  resetLinks(&game);
-  Figures got = summarize(game, 1);
-  EXPECT_EQ(got.example, want);
 }
 
 // The first of all the longest combos, whatever the starter: the lowest
@@ -256,7 +139,7 @@ TEST(SummarizeStarter, GivesTheGameTablesKnownLongestExample) {
 struct FirstLongestCase {
   const char* name;
   std::vector<Link> links;
-  Figures want;  // of the starter want.example[0]
+  ComboFigures want;  // of the starter want.firstLongest[0]
 };
 
 void PrintTo(const FirstLongestCase& c, std::ostream* os) { *os << c.name; }
@@ -268,17 +151,15 @@ TEST_P(FirstLongestComboTest, IsTheLowestStarterWithTheMostMoves) {
   const FirstLongestCase& c = GetParam();
   ASSERT_TRUE(startAtlasSearch(&gSearch, tableOf(c.links)));
   StarterSummary s = firstLongestCombo(&gSearch);
-  EXPECT_EQ(s.starter, c.want.example[0]);
-  Figures got = {s.combos, s.shortest, s.longest,
-                 std::vector<int32_t>(s.example, s.example + s.longest)};
-  EXPECT_EQ(got, c.want);
+  EXPECT_EQ(s.starter, c.want.firstLongest[0]);
+  EXPECT_EQ(figuresOf(s), c.want);
 }
 
 const FirstLongestCase kFirstLongestCases[] = {
     // From 1 at most 4 moves, from 2 five.
-    {"SpinLoopALaterStarterLonger", kSpinLoop, {5, 2, 5, {2, 1, 2, 2, 3}}},
+    {"SpinLoopALaterStarterLonger", kSpinLoop, *handFigures(kSpinLoop, 2)},
     // From 1 five moves, from 3 and 4 four.
-    {"DetourTheFirstStarterLongest", kDetour, {2, 2, 5, {1, 3, 4, 1, 2}}},
+    {"DetourTheFirstStarterLongest", kDetour, *handFigures(kDetour, 1)},
     // From 3 and from 5 two moves each, from every other one.
     {"TwoStartersTieTheLowerFirst", {{3, 4}, {5, 6}}, {1, 2, 2, {3, 4}}},
     // From 1 two moves; 7,8,7 and 8,7,8 three each.
@@ -289,42 +170,28 @@ const FirstLongestCase kFirstLongestCases[] = {
     {"NoLinksStarterOne", kNoLinks, {1, 1, 1, {1}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    FirstLongestCombo, FirstLongestComboTest,
-    testing::ValuesIn(kFirstLongestCases),
-    [](const testing::TestParamInfo<FirstLongestCase>& info) {
-      return std::string(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(FirstLongestCombo, FirstLongestComboTest,
+                         testing::ValuesIn(kFirstLongestCases),
+                         testing::PrintToStringParamName());
 
-// On the game's table 1, 4 and 5 tie at 22 moves: 1 comes first, with the
-// longest combo known from play.
+// On the game's table 1, 4 and 5 tie at 22 moves: 1 comes first, with its
+// first longest combo.
 TEST(FirstLongestCombo, IsStarter1OnTheGameTable) {
-  const std::vector<int32_t> want = {1, 2, 1, 3, 1, 4, 2, 2, 3, 2, 5,
-                                     3, 5, 4, 5, 8, 6, 2, 6, 6, 7, 6};
-  LinkTable game;
-  resetLinks(&game);
-  ASSERT_TRUE(startAtlasSearch(&gSearch, game));
+  ASSERT_TRUE(startAtlasSearch(&gSearch, gameTable()));
   StarterSummary s = firstLongestCombo(&gSearch);
   EXPECT_EQ(s.starter, 1);
-  EXPECT_EQ(s.longest, 22);
-  EXPECT_EQ(std::vector<int32_t>(s.example, s.example + s.longest), want);
+  EXPECT_EQ(figuresOf(s), gameStarter(1));
 }
 
 // States remembered for one table must not answer for another.
 TEST(StartAtlasSearch, ForgetsTheStatesOfTheTableBefore) {
-  LinkTable game;
-  resetLinks(&game);
-  ASSERT_TRUE(startAtlasSearch(&gSearch, game));
+  ASSERT_TRUE(startAtlasSearch(&gSearch, gameTable()));
   for (int32_t starter = 1; starter <= 8; ++starter) {
     summarizeStarter(&gSearch, starter);
   }
-  LinkTable air =
-      gameTableWhere([](int32_t k, int32_t j) { return k <= 4 && j <= 4; });
-  ASSERT_TRUE(startAtlasSearch(&gSearch, air));
-  StarterSummary s = summarizeStarter(&gSearch, 1);
-  Figures got = {s.combos, s.shortest, s.longest,
-                 std::vector<int32_t>(s.example, s.example + s.longest)};
-  EXPECT_EQ(got, walkEveryCombo(air, 1));
+  ASSERT_TRUE(startAtlasSearch(&gSearch, airGroupOnly()));
+  EXPECT_EQ(figuresOf(summarizeStarter(&gSearch, 1)),
+            walkedFigures(airGroupOnly(), 1));
 }
 
 // The exact sequence in which a search that kept the game's states gave
@@ -333,25 +200,19 @@ TEST(StartAtlasSearch, ForgetsTheStatesOfTheTableBefore) {
 // combos: from 1 the air links 1->2, 1->3, 1->4, 2->1, 2->2, 2->3, 3->1,
 // 3->2, 4->2, 4->3 (and the reference walk agrees).
 TEST(StartAtlasSearch, ForgetsTheGameTablesStarter1ForTheAirOnlyTable) {
-  LinkTable game;
-  resetLinks(&game);
-  ASSERT_TRUE(startAtlasSearch(&gSearch, game));
+  ASSERT_TRUE(startAtlasSearch(&gSearch, gameTable()));
   summarizeStarter(&gSearch, 1);
-  LinkTable air =
-      gameTableWhere([](int32_t k, int32_t j) { return k <= 4 && j <= 4; });
-  ASSERT_TRUE(startAtlasSearch(&gSearch, air));
+  ASSERT_TRUE(startAtlasSearch(&gSearch, airGroupOnly()));
   StarterSummary s = summarizeStarter(&gSearch, 1);
   EXPECT_EQ(s.combos, 140u);
-  EXPECT_EQ(walkEveryCombo(air, 1).combos, 140u);
+  EXPECT_EQ(walkedFigures(airGroupOnly(), 1).combos, 140u);
 }
 
 // A budget of exactly the steps a search needs changes nothing; one step
 // fewer, and the search reports that it ran out; started afresh, it has no
-// budget again. Starter 7 of the game's table: 217504 combos, 3 to 20
-// moves (atlas.out).
+// budget again. Starter 7 of the game's table.
 TEST(SetAtlasStepBudget, StopsTheSearchPastItsBudget) {
-  LinkTable game;
-  resetLinks(&game);
+  const LinkTable game = gameTable();
   ASSERT_TRUE(startAtlasSearch(&gSearch, game));
   EXPECT_FALSE(gSearch.spent);
   summarizeStarter(&gSearch, 7);
@@ -362,8 +223,7 @@ TEST(SetAtlasStepBudget, StopsTheSearchPastItsBudget) {
   setAtlasStepBudget(&gSearch, needed);
   StarterSummary enough = summarizeStarter(&gSearch, 7);
   EXPECT_FALSE(gSearch.spent);
-  EXPECT_EQ(enough.combos, 217504u);
-  EXPECT_EQ(enough.longest, 20);
+  EXPECT_EQ(figuresOf(enough), gameStarter(7));
 
   startAtlasSearch(&gSearch, game);
   setAtlasStepBudget(&gSearch, needed - 1);
@@ -372,7 +232,7 @@ TEST(SetAtlasStepBudget, StopsTheSearchPastItsBudget) {
 
   startAtlasSearch(&gSearch, game);
   EXPECT_FALSE(gSearch.spent);
-  EXPECT_EQ(summarizeStarter(&gSearch, 7).combos, 217504u);
+  EXPECT_EQ(figuresOf(summarizeStarter(&gSearch, 7)), gameStarter(7));
 }
 
 struct SizeCase {
@@ -408,9 +268,7 @@ const SizeCase kSizeCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(StartAtlasSearch, TableSizeTest,
                          testing::ValuesIn(kSizeCases),
-                         [](const testing::TestParamInfo<SizeCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 // Counts beyond 32 bits, and the saturation at the top, come only from
 // tables much denser than the game's, whose search takes far too long for
@@ -450,9 +308,7 @@ const SumCase kSumCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Internal, AddSaturatingTest,
                          testing::ValuesIn(kSumCases),
-                         [](const testing::TestParamInfo<SumCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 class AddMemoCountsTest : public testing::TestWithParam<SumCase> {};
 
@@ -475,31 +331,13 @@ const SumCase kMemoSumCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Internal, AddMemoCountsTest,
                          testing::ValuesIn(kMemoSumCases),
-                         [](const testing::TestParamInfo<SumCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 // ---- From a point of a combo ------------------------------------------
 
-// One line of a query: a next move, and the figures of the complete combos
-// that go on with it, its example the whole combo.
-struct Row {
-  int32_t next;
-  Figures figures;
-};
-
-bool operator==(const Row& a, const Row& b) {
-  return a.next == b.next && a.figures == b.figures;
-}
-
-void PrintTo(const Row& row, std::ostream* os) {
-  *os << "next " << row.next << " ";
-  PrintTo(row.figures, os);
-}
-
-// The rows that summarizeFollowUps gives after moves over the links of
+// The lines that summarizeFollowUps gives after moves over the links of
 // gSearch, each example made whole with the moves before it.
-std::vector<Row> followUpsAfter(const std::vector<int32_t>& moves) {
+std::vector<NextFigures> followUpsAfter(const std::vector<int32_t>& moves) {
   AtlasState state;
   int32_t at = -1;
   EXPECT_EQ(followMoves(gSearch, moves.data(),
@@ -507,7 +345,7 @@ std::vector<Row> followUpsAfter(const std::vector<int32_t>& moves) {
             AtlasMoveFault::kNone);
   FollowUpSummaries out;
   summarizeFollowUps(&gSearch, state, &out);
-  std::vector<Row> rows;
+  std::vector<NextFigures> rows;
   for (int32_t r = 0; r < out.count; ++r) {
     const FollowUpSummary& row = out.rows[r];
     std::vector<int32_t> whole = moves;
@@ -517,76 +355,18 @@ std::vector<Row> followUpsAfter(const std::vector<int32_t>& moves) {
   return rows;
 }
 
-struct HandFollowUpCase {
-  const char* name;
-  const std::vector<Link>* links;
-  std::vector<int32_t> moves;
-  std::vector<Row> want;
-};
-
-void PrintTo(const HandFollowUpCase& c, std::ostream* os) { *os << c.name; }
-
-class HandWorkedFollowUpsTest
-    : public testing::TestWithParam<HandFollowUpCase> {};
-
-TEST_P(HandWorkedFollowUpsTest, GiveTheFiguresWorkedOutByHand) {
-  const HandFollowUpCase& c = GetParam();
-  ASSERT_TRUE(startAtlasSearch(&gSearch, tableOf(*c.links)));
-  EXPECT_EQ(followUpsAfter(c.moves), c.want);
-}
+class HandWorkedFollowUpsTest : public testing::TestWithParam<FollowUpCase> {};
 
 // Lengths count the whole combo; examples are the whole combo.
-const HandFollowUpCase kHandFollowUpCases[] = {
-    {"TiesAfterStarter", &kTies, {1}, {{2, {5, 3, 5, {1, 2, 4, 6, 7}}}}},
-    {"TiesTwiceOverEachRow",
-     &kTies,
-     {1, 2},
-     {{3, {1, 3, 3, {1, 2, 3}}},
-      {4, {2, 5, 5, {1, 2, 4, 6, 7}}},
-      {5, {2, 5, 5, {1, 2, 5, 6, 7}}}}},
-    {"TiesAtTheLastMove",
-     &kTies,
-     {1, 2, 5, 6},
-     {{7, {1, 5, 5, {1, 2, 5, 6, 7}}}, {8, {1, 5, 5, {1, 2, 5, 6, 8}}}}},
-    {"TiesFromAnotherStarter",
-     &kTies,
-     {2},
-     {{3, {1, 2, 2, {2, 3}}},
-      {4, {2, 4, 4, {2, 4, 6, 7}}},
-      {5, {2, 4, 4, {2, 5, 6, 7}}}}},
-    {"TiesCompleteCombo", &kTies, {1, 2, 4, 6, 8}, {}},
-    // From 2,1 only 1->2 is open, then 2->2 and 2->3; from 2,2 the way back
-    // to 2 goes by 1.
-    {"SpinLoopFrom2",
-     &kSpinLoop,
-     {2},
-     {{1, {2, 4, 5, {2, 1, 2, 2, 3}}},
-      {2, {2, 3, 5, {2, 2, 1, 2, 3}}},
-      {3, {1, 2, 2, {2, 3}}}}},
-    // 1->2 is used, so 1,2,1 ends; 1,2,2,1 and 1,2,2,3 tie.
-    {"SpinLoopAfterTheReverseLink",
-     &kSpinLoop,
-     {1, 2},
-     {{1, {1, 3, 3, {1, 2, 1}}},
-      {2, {2, 4, 4, {1, 2, 2, 1}}},
-      {3, {1, 3, 3, {1, 2, 3}}}}},
-    {"DetourSmallestEndsAtOnce",
-     &kDetour,
-     {1},
-     {{2, {1, 2, 2, {1, 2}}}, {3, {1, 5, 5, {1, 3, 4, 1, 2}}}}},
-    {"DetourBackAtTheStarter",
-     &kDetour,
-     {1, 3, 4, 1},
-     {{2, {1, 5, 5, {1, 3, 4, 1, 2}}}}},
-    {"NoLinksStarterAlone", &kNoLinks, {5}, {}},
-};
+TEST_P(HandWorkedFollowUpsTest, GiveTheFiguresWorkedOutByHand) {
+  const FollowUpCase& c = GetParam();
+  ASSERT_TRUE(startAtlasSearch(&gSearch, tableOf(*c.links)));
+  EXPECT_EQ(followUpsAfter(c.moves), c.lines);
+}
 
-INSTANTIATE_TEST_SUITE_P(
-    SummarizeFollowUps, HandWorkedFollowUpsTest,
-    testing::ValuesIn(kHandFollowUpCases),
-    [](const testing::TestParamInfo<HandFollowUpCase>& info) {
-      return std::string(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(SummarizeFollowUps, HandWorkedFollowUpsTest,
+                         testing::ValuesIn(kHandFollowUps),
+                         testing::PrintToStringParamName());
 
 // The row that goes on as the first of all the longest from a point: the
 // first row with the greatest longest. Rows written here by hand, with only
@@ -625,9 +405,7 @@ const FirstRowCase kFirstRowCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(FirstLongestRow, FirstLongestRowTest,
                          testing::ValuesIn(kFirstRowCases),
-                         [](const testing::TestParamInfo<FirstRowCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 // From the rows summarizeFollowUps gives: after 1,2 on the table with ties,
 // 3 ends at once (3 moves), 4 and 5 both reach 5 moves, and 4 comes first.
@@ -652,11 +430,12 @@ TEST(FirstLongestRow, PicksTheFirstOfTiedFollowUps) {
 // begin with p, its example the first of the longest; a prefix is in found
 // iff some combo begins with it, that is iff each of its moves was open in
 // turn.
-std::map<std::vector<int32_t>, Figures> figuresOfEveryPrefix(
+std::map<std::vector<int32_t>, ComboFigures> figuresOfEveryPrefix(
     const LinkTable& table, int32_t maxLength) {
-  std::map<std::vector<int32_t>, Figures> found;
-  startReferenceWalk(&gWalk, table);
-  walkEveryPrefix(&gWalk, maxLength,
+  static ReferenceWalk walk;  // about 20 KiB: off the stack
+  std::map<std::vector<int32_t>, ComboFigures> found;
+  startReferenceWalk(&walk, table);
+  walkEveryPrefix(&walk, maxLength,
                   [&found](const int32_t* moves, int32_t count,
                            const WalkFigures& figures) {
                     found[std::vector<int32_t>(moves, moves + count)] =
@@ -670,11 +449,12 @@ std::map<std::vector<int32_t>, Figures> figuresOfEveryPrefix(
 // summed up too. Returns how many prefixes of each length were checked:
 // checked[n] of n moves.
 std::vector<int32_t> expectEveryPrefixAgrees(
-    const std::map<std::vector<int32_t>, Figures>& found, int32_t maxLength) {
+    const std::map<std::vector<int32_t>, ComboFigures>& found,
+    int32_t maxLength) {
   std::vector<int32_t> checked(static_cast<std::size_t>(maxLength) + 1);
   for (const auto& [prefix, figures] : found) {
     if (static_cast<int32_t>(prefix.size()) > maxLength) continue;
-    std::vector<Row> want;
+    std::vector<NextFigures> want;
     for (int32_t next = 1; next <= 8; ++next) {
       std::vector<int32_t> longer = prefix;
       longer.push_back(next);
@@ -695,7 +475,7 @@ class ReducedTableFollowUpsTest : public testing::TestWithParam<ReducedCase> {};
 TEST_P(ReducedTableFollowUpsTest, AgreeWithANaiveWalkAfterEveryPrefix) {
   const LinkTable& table = GetParam().table;
   ASSERT_TRUE(startAtlasSearch(&gSearch, table));
-  std::map<std::vector<int32_t>, Figures> found =
+  std::map<std::vector<int32_t>, ComboFigures> found =
       figuresOfEveryPrefix(table, kMaxAtlasMoves);
   // Every starter at least, whether it has links or not.
   EXPECT_EQ(expectEveryPrefixAgrees(found, kMaxAtlasMoves)[1], 8);
@@ -703,30 +483,25 @@ TEST_P(ReducedTableFollowUpsTest, AgreeWithANaiveWalkAfterEveryPrefix) {
 
 const ReducedCase kFollowUpTables[] = {
     // 140 combos from 1 (ties, self-link).
-    {"AirGroupOnly",
-     gameTableWhere([](int32_t k, int32_t j) { return k <= 4 && j <= 4; })},
+    {"AirGroupOnly", airGroupOnly()},
     // Both groups, both self-links, combos of up to 13 moves.
-    {"WithoutRows4And5",
-     gameTableWhere([](int32_t k, int32_t) { return k != 4 && k != 5; })},
+    {"WithoutRows4And5", withoutRows4And5()},
     {"Ties", tableOf(kTies)},
     {"SpinLoop", tableOf(kSpinLoop)},
 };
 
 INSTANTIATE_TEST_SUITE_P(SummarizeFollowUps, ReducedTableFollowUpsTest,
                          testing::ValuesIn(kFollowUpTables),
-                         [](const testing::TestParamInfo<ReducedCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 // Every prefix of one to four moves of the game's table: one walk of all
 // its combos (34.5 million) sums up every prefix of up to five moves. The
 // remembered states are those of all the queries before, so later queries
 // meet states that earlier ones left, and states pushed out since.
 TEST(SummarizeFollowUps, AgreeWithANaiveWalkAfterEveryShortPrefixOfTheGame) {
-  LinkTable game;
-  resetLinks(&game);
-  ASSERT_TRUE(startAtlasSearch(&gSearch, game));
-  std::map<std::vector<int32_t>, Figures> found = figuresOfEveryPrefix(game, 5);
+  ASSERT_TRUE(startAtlasSearch(&gSearch, gameTable()));
+  std::map<std::vector<int32_t>, ComboFigures> found =
+      figuresOfEveryPrefix(gameTable(), 5);
   std::vector<int32_t> checked = expectEveryPrefixAgrees(found, 4);
   // The prefixes counted by hand: 8 starters; 31 links; and of three moves,
   // for each move j the links into j times the links out of it (2x5, 6x5,
@@ -762,8 +537,7 @@ void PrintTo(const MovesCase& c, std::ostream* os) { *os << c.name; }
 
 // What the moves leave open is the LinkTable the dialogue would hold.
 LinkTable replayInDialogue(const std::vector<int32_t>& moves) {
-  LinkTable table;
-  resetLinks(&table);
+  LinkTable table = gameTable();
   for (std::size_t i = 1; i < moves.size(); ++i) {
     closeLink(&table, moves[i - 1], moves[i]);
   }
@@ -773,9 +547,7 @@ LinkTable replayInDialogue(const std::vector<int32_t>& moves) {
 class FollowMovesTest : public testing::TestWithParam<MovesCase> {
  protected:
   void SetUp() override {
-    LinkTable game;
-    resetLinks(&game);
-    ASSERT_TRUE(startAtlasSearch(&gSearch, game));
+    ASSERT_TRUE(startAtlasSearch(&gSearch, gameTable()));
   }
 
   // Checks what followMoves gives for the case's moves.
@@ -789,6 +561,12 @@ class FollowMovesTest : public testing::TestWithParam<MovesCase> {
     EXPECT_EQ(state, c.state);
   }
 };
+
+// moves, and then one more.
+std::vector<int32_t> withMove(std::vector<int32_t> moves, int32_t move) {
+  moves.push_back(move);
+  return moves;
+}
 
 // Bad starters leave the state as it was: this marks it.
 constexpr AtlasState kUntouched = {-5, 0xdeadbeef};
@@ -817,8 +595,9 @@ const MovesCase kCombos[] = {
      AtlasMoveFault::kNone,
      -1,
      {2, bit(6) | bit(5) | bit(0)}},
+    // 1,2,1,3,1,4,2,2,3,2,5,3,5,4,5,8,6,2,6,6,7,6
     {"LongestCombo",
-     {1, 2, 1, 3, 1, 4, 2, 2, 3, 2, 5, 3, 5, 4, 5, 8, 6, 2, 6, 6, 7, 6},
+     gameStarter(1).firstLongest,
      AtlasMoveFault::kNone,
      -1,
      {6, bit(0) | bit(5) | bit(1) | bit(10) | bit(2) | bit(13) | bit(6) |
@@ -828,9 +607,7 @@ const MovesCase kCombos[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(FollowMoves, CombosTest, testing::ValuesIn(kCombos),
-                         [](const testing::TestParamInfo<MovesCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 using FaultsTest = FollowMovesTest;
 
@@ -872,22 +649,16 @@ const MovesCase kFaults[] = {
      3,
      {7, bit(28) | bit(27)}},
     {"SelfLinkTwice", {2, 2, 2}, AtlasMoveFault::kNoOpenLink, 2, {2, bit(6)}},
-    {"PastTheLongestCombo",
-     {1, 2, 1, 3, 1, 4, 2, 2, 3, 2, 5, 3, 5, 4, 5, 8, 6, 2, 6, 6, 7, 6, 7},
-     AtlasMoveFault::kNoOpenLink,
-     22,
-     kCombos[3].state},
+    {"PastTheLongestCombo", withMove(gameStarter(1).firstLongest, 7),
+     AtlasMoveFault::kNoOpenLink, 22, kCombos[3].state},
     {"FirstFaultCounts", {8, 1, 9}, AtlasMoveFault::kNoOpenLink, 1, {8, 0}},
 };
 
 INSTANTIATE_TEST_SUITE_P(FollowMoves, FaultsTest, testing::ValuesIn(kFaults),
-                         [](const testing::TestParamInfo<MovesCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 TEST(StateOfLinks, RefusesAMoveOutsideOneToEight) {
-  LinkTable game;
-  resetLinks(&game);
+  const LinkTable game = gameTable();
   ASSERT_TRUE(startAtlasSearch(&gSearch, game));
   for (int32_t move : {0, 9, -1}) {
     AtlasState state = kUntouched;
@@ -897,10 +668,8 @@ TEST(StateOfLinks, RefusesAMoveOutsideOneToEight) {
 }
 
 TEST(StateOfLinks, RefusesALinkTheSearchDoesNotHave) {
-  LinkTable game;
-  resetLinks(&game);
-  ASSERT_TRUE(startAtlasSearch(&gSearch, game));
-  LinkTable other = game;
+  ASSERT_TRUE(startAtlasSearch(&gSearch, gameTable()));
+  LinkTable other = gameTable();
   other.rows[7 - 1].entries[1] = 1;  // 7->1, which the game lacks
   closeLink(&other, 7, 6);           // closed ones alone would be fine
   AtlasState state = kUntouched;

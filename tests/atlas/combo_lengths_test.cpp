@@ -1,7 +1,7 @@
 // The longest and the shortest combos on any table: the figures on tables
-// worked out by hand, on small random tables against the reference walk of
-// every complete combo (reference_walk.h), on the game's table against the
-// figures the README gives (found by walking every combo), and from a point
+// worked out by hand (test_tables.h), on small random tables against the
+// reference walk of every complete combo (reference_walk.h), on the game's
+// table against its figures (game_figures.h), and from a point
 // of a combo; the bounds the searches prune with, at every point of every
 // combo; and the ranges a spent budget gives, which must hold the true
 // figures.
@@ -15,32 +15,14 @@
 #include <utility>
 #include <vector>
 
-#include "support/atlas_tables.h"
+#include "support/game_figures.h"
 #include "support/reference_walk.h"
+#include "support/test_tables.h"
 
 namespace combo {
 namespace {
 
 using Moves = std::vector<int32_t>;
-
-// A table of up to maxLinks links picked by a fixed pseudo-random sequence
-// (a linear congruential generator), self-links included: how many, as
-// well as which, varies with the seed.
-LinkTable randomTableUpTo(uint32_t seed, int32_t maxLinks) {
-  uint32_t state = seed;
-  auto next = [&state]() {
-    state = state * 1664525u + 1013904223u;
-    return state >> 16;
-  };
-  int32_t count = static_cast<int32_t>(next() % (maxLinks + 1));
-  LinkTable table = {};
-  for (int32_t i = 0; i < count; ++i) {
-    int32_t k = static_cast<int32_t>(next() % 8) + 1;
-    int32_t j = static_cast<int32_t>(next() % 8) + 1;
-    table.rows[k - 1].entries[j] = j;
-  }
-  return table;
-}
 
 std::string describe(const LinkTable& table) {
   std::string text;
@@ -54,48 +36,27 @@ std::string describe(const LinkTable& table) {
   return text;
 }
 
-// The figures a test expects from one starter.
-struct Figures {
-  int32_t shortest;
-  int32_t longest;
-  Moves firstLongest;
-};
-
-bool operator==(const Figures& a, const Figures& b) {
-  return a.shortest == b.shortest && a.longest == b.longest &&
-         a.firstLongest == b.firstLongest;
-}
-
-void PrintTo(const Figures& f, std::ostream* os) {
-  *os << "{" << f.shortest << " to " << f.longest << " moves, first longest";
-  for (int32_t move : f.firstLongest) *os << " " << move;
-  *os << "}";
+// The lengths of figures, and their first longest: what the searches
+// give, which do not count the combos.
+ComboFigures lengthsOf(ComboFigures figures) {
+  figures.combos = 0;
+  return figures;
 }
 
 // The figures from the searches, with the default budgets, which must be
-// exact.
-Figures search(const LinkTable& table, int32_t starter) {
+// exact; the combos are not counted.
+ComboFigures search(const LinkTable& table, int32_t starter) {
   LongestCombo longest = findLongestCombo(table, starter);
   ShortestCombo shortest = findShortestCombo(table, starter);
   EXPECT_EQ(longest.length.low, longest.length.high) << "longest not exact";
   EXPECT_EQ(shortest.length.low, shortest.length.high) << "shortest not exact";
-  return {shortest.length.low, longest.length.low,
+  return {0, shortest.length.low, longest.length.low,
           Moves(longest.moves, longest.moves + longest.length.low)};
 }
 
 // --- the reference walk of every complete combo ---------------------------
 
 ReferenceWalk gWalk;  // about 20 KiB: off the stack
-
-// The figures of every complete combo from starter, by the reference walk,
-// which tries the follow-ups in ascending order, so that the first combo it
-// finds of a new greatest length is the first of that length.
-Figures walkEveryCombo(const LinkTable& table, int32_t starter) {
-  startReferenceWalk(&gWalk, table);
-  WalkFigures walked = walkFromStarter(&gWalk, starter);
-  return {walked.shortest, walked.longest,
-          Moves(walked.example, walked.example + walked.longest)};
-}
 
 // Checks the searches' bounds at the point of a combo that moves[0..count)
 // reaches on table against figures, those of the complete combos that
@@ -145,67 +106,18 @@ bool isCompleteCombo(const LinkTable& table, const Moves& moves) {
   return openFollowUps(open, moves.back()).count == 0;
 }
 
-// --- tables worked out by hand --------------------------------------------
+// --- tables worked out by hand (test_tables.h) -----------------------------
 
-// A ring through every move: 1->2->...->8->1.
-const std::vector<Link> kRing = {{1, 2}, {2, 3}, {3, 4}, {4, 5},
-                                 {5, 6}, {6, 7}, {7, 8}, {8, 1}};
-// Two groups, {1, 2} and {3, 4}, each a loop, joined one way by 2->3. The
-// combos: from 1, 1,2,1 and 1,2,3,4,3; from 2, 2,1,2,3,4,3 and 2,3,4,3;
-// from 3, 3,4,3 only; from 4, 4,3,4 only.
-const std::vector<Link> kTwoGroups = {{1, 2}, {2, 1}, {3, 4}, {4, 3}, {2, 3}};
-// kDetour and kNoLinks are in atlas_tables.h. One self-link:
-const std::vector<Link> kSelfLink = {{3, 3}};
-
-struct HandCase {
-  const char* name;
-  LinkTable table;
-  int32_t starter;
-  Figures want;
-};
-
-void PrintTo(const HandCase& c, std::ostream* os) { *os << c.name; }
-
-class LengthsHandWorkedTest : public testing::TestWithParam<HandCase> {};
+class LengthsHandWorkedTest : public testing::TestWithParam<StarterCase> {};
 
 TEST_P(LengthsHandWorkedTest, GivesTheFiguresWorkedOutByHand) {
-  const HandCase& c = GetParam();
-  EXPECT_EQ(search(c.table, c.starter), c.want);
+  const StarterCase& c = GetParam();
+  EXPECT_EQ(search(tableOf(*c.links), c.starter), lengthsOf(c.figures));
 }
 
-const HandCase kHandCases[] = {
-    {"EmptyTable", tableOf(kNoLinks), 5, {1, 1, {5}}},
-    {"SelfLinkFromItsMove", tableOf(kSelfLink), 3, {2, 2, {3, 3}}},
-    {"SelfLinkFromAnotherMove", tableOf(kSelfLink), 1, {1, 1, {1}}},
-    {"RingFrom1", tableOf(kRing), 1, {9, 9, {1, 2, 3, 4, 5, 6, 7, 8, 1}}},
-    {"RingFrom5", tableOf(kRing), 5, {9, 9, {5, 6, 7, 8, 1, 2, 3, 4, 5}}},
-    {"TwoGroupsFrom1CrossesOver",
-     tableOf(kTwoGroups),
-     1,
-     {3, 5, {1, 2, 3, 4, 3}}},
-    {"TwoGroupsFrom2GoesRoundFirst",
-     tableOf(kTwoGroups),
-     2,
-     {4, 6, {2, 1, 2, 3, 4, 3}}},
-    {"TwoGroupsFrom4CannotGoBack", tableOf(kTwoGroups), 4, {3, 3, {4, 3, 4}}},
-    {"DetourNotGreedy", tableOf(kDetour), 1, {2, 5, {1, 3, 4, 1, 2}}},
-    {"DetourTieAtTheLastMove", tableOf(kDetour), 3, {4, 4, {3, 4, 1, 2}}},
-    // 1,1,2,1 and 1,2,1,1 end at once; 1,1,2,2,1 comes before 1,2,2,1,1.
-    {"CompleteOnTwoKinds", completeTable(2), 1, {4, 5, {1, 1, 2, 2, 1}}},
-    // Every move enters as often as it leaves, so a combo from 1 can use all
-    // 9 links; 1,1,2,1,3 must then go on by 3->2, not 3->1, which ends it.
-    // It must end at 1, having entered it 3 times: 1,1,2,1,3,1 is shortest.
-    {"CompleteOnThreeKinds",
-     completeTable(3),
-     1,
-     {6, 10, {1, 1, 2, 1, 3, 2, 2, 3, 3, 1}}},
-};
-
 INSTANTIATE_TEST_SUITE_P(ComboLengths, LengthsHandWorkedTest,
-                         testing::ValuesIn(kHandCases),
-                         [](const testing::TestParamInfo<HandCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::ValuesIn(kHandStarters),
+                         testing::PrintToStringParamName());
 
 // All 64 links: every move enters as often as it leaves, so some combo uses
 // every link (65 moves); the shortest must end at its starter v (another
@@ -215,7 +127,7 @@ TEST(ComboLengths, UseEveryLinkOfTheCompleteTable) {
   LinkTable table = completeTable(8);
   for (int32_t starter = 1; starter <= 8; ++starter) {
     SCOPED_TRACE("starter " + std::to_string(starter));
-    Figures got = search(table, starter);
+    ComboFigures got = search(table, starter);
     EXPECT_EQ(got.longest, 65);
     EXPECT_EQ(got.shortest, 16);
     EXPECT_TRUE(isCompleteCombo(table, got.firstLongest));
@@ -253,7 +165,7 @@ TEST(ComboLengths, FinishWithinTheBudgetsOnHardTables) {
   for (const LinkTable& table : tables) {
     for (int32_t starter = 1; starter <= 8; ++starter) {
       SCOPED_TRACE(describe(table) + " from " + std::to_string(starter));
-      Figures got = search(table, starter);  // expects exact figures
+      ComboFigures got = search(table, starter);  // expects exact figures
       EXPECT_TRUE(isCompleteCombo(table, got.firstLongest));
       EXPECT_EQ(got.firstLongest.front(), starter);
       EXPECT_LE(got.shortest, got.longest);
@@ -268,7 +180,8 @@ TEST(ComboLengths, AgreeWithAWalkOfEveryComboOnSmallRandomTables) {
     LinkTable table = randomTableUpTo(seed, 24);
     for (int32_t starter = 1; starter <= 8; ++starter) {
       SCOPED_TRACE(describe(table) + " from " + std::to_string(starter));
-      EXPECT_EQ(search(table, starter), walkEveryCombo(table, starter));
+      EXPECT_EQ(search(table, starter),
+                lengthsOf(walkedFigures(table, starter)));
     }
   }
 }
@@ -293,7 +206,7 @@ const std::vector<Link> kDoorTaken = {
     {5, 6}, {5, 8}, {6, 3}, {6, 5}, {6, 6}, {8, 3}, {8, 6}, {8, 8}};
 
 TEST(ComboBounds, HoldAtEveryPointOfEveryComboOnHandMadeTables) {
-  const LinkTable tables[] = {tableOf(kRing), tableOf(kTwoGroups),
+  const LinkTable tables[] = {tableOf(kRingOfEight), tableOf(kTwoGroups),
                               tableOf(kDetour), completeTable(3),
                               tableOf(kDoorTaken)};
   for (const LinkTable& table : tables) {
@@ -302,51 +215,31 @@ TEST(ComboBounds, HoldAtEveryPointOfEveryComboOnHandMadeTables) {
   }
 }
 
-// --- the game's table
-// ---------------------------------------------------------
+// --- the game's table -------------------------------------------------------
 
-// The README's atlas of the game's table, which combo-atlas finds by going
-// through every complete combo.
-TEST(ComboLengths, GiveTheReadmesFiguresForTheGamesTable) {
-  const Figures kReadme[] = {
-      {4, 22, {1, 2, 1, 3, 1, 4, 2, 2, 3, 2, 5,
-               3, 5, 4, 5, 8, 6, 2, 6, 6, 7, 6}},
-      {5, 21, {2, 1, 2, 2, 3, 1, 4, 3, 2, 5, 3, 5, 4, 5, 8, 6, 2, 6, 6, 7, 6}},
-      {5, 21, {3, 1, 2, 1, 4, 2, 2, 3, 2, 5, 3, 5, 4, 5, 8, 6, 2, 6, 6, 7, 6}},
-      {4, 22, {4, 2, 1, 2, 2, 3, 1, 4, 3, 2, 5,
-               3, 5, 4, 5, 8, 6, 2, 6, 6, 7, 6}},
-      {4, 22, {5, 2, 1, 2, 2, 3, 1, 4, 3, 2, 5,
-               3, 5, 4, 5, 8, 6, 2, 6, 6, 7, 6}},
-      {6, 20, {6, 2, 1, 2, 2, 3, 1, 4, 3, 2, 5, 3, 5, 4, 5, 2, 6, 6, 7, 6}},
-      {3, 20, {7, 6, 2, 1, 2, 2, 3, 1, 4, 3, 2, 5, 3, 5, 4, 5, 2, 6, 6, 7}},
-      {4, 21, {8, 6, 2, 1, 2, 2, 3, 1, 4, 3, 2, 5, 3, 5, 4, 5, 2, 6, 6, 7, 6}},
-  };
+// The figures of the game's table from every starter (game_figures.h).
+TEST(ComboLengths, GiveTheGamesFigures) {
   for (int32_t starter = 1; starter <= 8; ++starter) {
     SCOPED_TRACE("starter " + std::to_string(starter));
-    EXPECT_EQ(search(gameTable(), starter), kReadme[starter - 1]);
+    EXPECT_EQ(search(gameTable(), starter), lengthsOf(gameStarter(starter)));
   }
 }
 
-// From a point of a combo: the README's figures for 8 7 6 and each next
-// move. The point after 8,7,6,next is next as a starter on the game's table
-// without the links used; its figures leave out the 3 moves before it.
+// From a point of a combo: the figures after 8 7 6 for each next move. The
+// point after 8,7,6,next is next as a starter on the game's table without
+// the links used; its figures leave out the 3 moves before it.
 TEST(ComboLengths, GiveTheReadmesFiguresFromAPointOfACombo) {
-  struct Point {
-    int32_t next;
-    Figures want;  // from next on
-  };
-  const Point kPoints[] = {
-      {2, {3, 18, {2, 1, 2, 2, 3, 1, 4, 3, 2, 5, 3, 5, 4, 5, 2, 6, 6, 7}}},
-      {6, {2, 18, {6, 2, 1, 2, 2, 3, 1, 4, 3, 2, 5, 3, 5, 4, 5, 2, 6, 7}}},
-      {7, {1, 1, {7}}},
-  };
-  for (const Point& point : kPoints) {
-    SCOPED_TRACE("8 7 6 " + std::to_string(point.next));
+  for (const NextFigures& line : kGameAfterBegun) {
+    SCOPED_TRACE("8 7 6 " + std::to_string(line.next));
     LinkTable table = gameTable();
     closeLink(&table, 8, 7);
     closeLink(&table, 7, 6);
-    closeLink(&table, 6, point.next);
-    EXPECT_EQ(search(table, point.next), point.want);
+    closeLink(&table, 6, line.next);
+    const ComboFigures& whole = line.figures;
+    ComboFigures want = {
+        0, whole.shortest - 3, whole.longest - 3,
+        Moves(whole.firstLongest.begin() + 3, whole.firstLongest.end())};
+    EXPECT_EQ(search(table, line.next), want);
   }
 }
 
@@ -363,7 +256,7 @@ TEST(WorkBudget, GivesRangesThatHoldWhenItRunsOut) {
   for (const LinkTable& table : tables) {
     for (int32_t starter = 1; starter <= 8; ++starter) {
       SCOPED_TRACE(describe(table) + " from " + std::to_string(starter));
-      Figures exact = search(table, starter);
+      ComboFigures exact = search(table, starter);
       for (int64_t budget : kBudgets) {
         SCOPED_TRACE("budget " + std::to_string(budget));
         LongestCombo longest = findLongestCombo(table, starter, budget);

@@ -1,5 +1,6 @@
 // The figures of the atlas for any table (table_atlas.h): small tables whose
-// every combo is listed here by hand, each worked out both by the memo of
+// every combo is listed by hand (test_tables.h), each worked out both by the
+// memo of
 // states and by the other engines (the lengths by branch and bound, the
 // exact count); both against the plain walk of every combo on random
 // tables; counts past the memo's limit; the lower bound against the exact
@@ -13,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "support/atlas_tables.h"
-#include "support/reference_walk.h"
+#include "support/count_text.h"
+#include "support/test_tables.h"
 
 namespace combo {
 namespace {
@@ -26,34 +27,22 @@ CountWorkspace gWorkspace;
 BoundsWorkspace gBounds;
 TableAtlas gAtlas;
 
-std::string decimal(const BigCount& count) {
-  char text[kBigCountTextSize];
-  formatBigCount(count, text);
-  return text;
+// The figures of a row, which must be exact: a length that is a range, or
+// a count past 2^64, fails the test.
+NextFigures figuresOf(const TableRow& row) {
+  EXPECT_EQ(row.shortest.low, row.shortest.high) << "row " << row.first;
+  EXPECT_EQ(row.longest.low, row.longest.high) << "row " << row.first;
+  uint64_t combos = 0;
+  EXPECT_TRUE(bigCountToUint64(row.combos, &combos)) << "row " << row.first;
+  return {row.first,
+          {combos, row.shortest.low, row.longest.low,
+           std::vector<int32_t>(row.example, row.example + row.longest.low)}};
 }
 
-std::string lengthText(LengthRange length) {
-  std::string text = std::to_string(length.low);
-  if (length.high != length.low) text += ".." + std::to_string(length.high);
-  return text;
-}
-
-// A row as "FIRST COMBOS SHORTEST LONGEST EXAMPLE", the example's moves
-// joined by commas.
-std::string rowText(const TableRow& row) {
-  std::string text = std::to_string(row.first) + " " + decimal(row.combos) +
-                     " " + lengthText(row.shortest) + " " +
-                     lengthText(row.longest) + " ";
-  for (int32_t i = 0; i < row.longest.low; ++i) {
-    text += (i > 0 ? "," : "") + std::to_string(row.example[i]);
-  }
-  return text;
-}
-
-std::vector<std::string> rowsText(const TableAtlas& atlas) {
-  std::vector<std::string> rows;
+std::vector<NextFigures> rowsOf(const TableAtlas& atlas) {
+  std::vector<NextFigures> rows;
   for (int32_t r = 0; r < atlas.rowCount; ++r) {
-    rows.push_back(rowText(atlas.rows[r]));
+    rows.push_back(figuresOf(atlas.rows[r]));
   }
   return rows;
 }
@@ -91,114 +80,70 @@ void figure(const LinkTable& table, const std::vector<int32_t>& moves,
   setTableCounts(&gAtlas, counts);
 }
 
-// ---- Hand-worked tables --------------------------------------------------
+// ---- Hand-worked tables (test_tables.h) ----------------------------------
 
-struct HandCase {
-  const char* name;
-  std::vector<Link> links;
-  std::vector<int32_t> moves;  // the combo begun; none for the atlas
-  std::vector<std::string> rows;
-};
-
-struct HandParam {
-  HandCase c;
+// A question on a hand-worked table, the whole atlas (no moves) or the lines
+// after a combo begun, and how its figures are worked out.
+struct HandQuestion {
+  std::string name;
+  const std::vector<Link>* links;
+  std::vector<int32_t> moves;
+  std::vector<NextFigures> rows;
   Method method;
 };
 
-void PrintTo(const HandParam& p, std::ostream* os) { *os << p.c.name; }
+void PrintTo(const HandQuestion& q, std::ostream* os) { *os << q.name; }
 
-class AtlasHandWorkedTest : public testing::TestWithParam<HandParam> {};
+class AtlasHandWorkedTest : public testing::TestWithParam<HandQuestion> {};
 
 TEST_P(AtlasHandWorkedTest, GivesTheFiguresListedByHand) {
-  const HandCase& c = GetParam().c;
-  figure(tableOf(c.links), c.moves, GetParam().method);
+  const HandQuestion& q = GetParam();
+  figure(tableOf(*q.links), q.moves, q.method);
   EXPECT_TRUE(gAtlas.lengthsKnown);
   EXPECT_TRUE(gAtlas.countsKnown);
-  EXPECT_EQ(rowsText(gAtlas), c.rows);
+  EXPECT_EQ(rowsOf(gAtlas), q.rows);
 }
 
-// The ring of ring.table (tests/programs/transcripts/tables): 1->1, 1->2, 2->3,
-// 3->1.
-//   from 1: 1,1,2,3,1  1,2,3,1,1
-//   from 2: 2,3,1,1,2  2,3,1,2
-//   from 3: 3,1,1,2,3  3,1,2,3
-const std::vector<Link> kRing = {{1, 1}, {1, 2}, {2, 3}, {3, 1}};
-// Two groups joined one way: 1 <-> 2, 3 <-> 4, and 2 -> 3.
-//   from 1: 1,2,1  1,2,3,4,3
-//   from 2: 2,1,2,3,4,3  2,3,4,3
-//   from 3: 3,4,3        from 4: 4,3,4
-const std::vector<Link> kJoined = {{1, 2}, {2, 1}, {2, 3}, {3, 4}, {4, 3}};
-// Every link among 1 and 2, self-links included.
-//   from 1: 1,1,2,1  1,1,2,2,1  1,2,1,1  1,2,2,1,1
-//   from 2: 2,1,1,2,2  2,1,2,2  2,2,1,1,2  2,2,1,2
-const std::vector<Link> kTwoKinds = {{1, 1}, {1, 2}, {2, 1}, {2, 2}};
-
-const HandCase kHandCases[] = {
-    {"NoLinks",
-     kNoLinks,
-     {},
-     {"1 1 1 1 1", "2 1 1 1 2", "3 1 1 1 3", "4 1 1 1 4", "5 1 1 1 5",
-      "6 1 1 1 6", "7 1 1 1 7", "8 1 1 1 8"}},
-    {"NoLinksAfterAStarter", kNoLinks, {5}, {}},
-    {"OneSelfLink",
-     {{3, 3}},
-     {},
-     {"1 1 1 1 1", "2 1 1 1 2", "3 1 2 2 3,3", "4 1 1 1 4", "5 1 1 1 5",
-      "6 1 1 1 6", "7 1 1 1 7", "8 1 1 1 8"}},
-    {"OneSelfLinkAfterItsMove", {{3, 3}}, {3}, {"3 1 2 2 3,3"}},
-    {"OneSelfLinkUsed", {{3, 3}}, {3, 3}, {}},
-    {"Ring",
-     kRing,
-     {},
-     {"1 2 5 5 1,1,2,3,1", "2 2 4 5 2,3,1,1,2", "3 2 4 5 3,1,1,2,3",
-      "4 1 1 1 4", "5 1 1 1 5", "6 1 1 1 6", "7 1 1 1 7", "8 1 1 1 8"}},
-    {"RingAfter1", kRing, {1}, {"1 1 5 5 1,1,2,3,1", "2 1 5 5 1,2,3,1,1"}},
-    {"RingAfter231",
-     kRing,
-     {2, 3, 1},
-     {"1 1 5 5 2,3,1,1,2", "2 1 4 4 2,3,1,2"}},
-    {"Joined",
-     kJoined,
-     {},
-     {"1 2 3 5 1,2,3,4,3", "2 2 4 6 2,1,2,3,4,3", "3 1 3 3 3,4,3",
-      "4 1 3 3 4,3,4", "5 1 1 1 5", "6 1 1 1 6", "7 1 1 1 7", "8 1 1 1 8"}},
-    {"JoinedAfter12", kJoined, {1, 2}, {"1 1 3 3 1,2,1", "3 1 5 5 1,2,3,4,3"}},
-    {"TwoKinds",
-     kTwoKinds,
-     {},
-     {"1 4 4 5 1,1,2,2,1", "2 4 4 5 2,1,1,2,2", "3 1 1 1 3", "4 1 1 1 4",
-      "5 1 1 1 5", "6 1 1 1 6", "7 1 1 1 7", "8 1 1 1 8"}},
-    {"TwoKindsAfter1",
-     kTwoKinds,
-     {1},
-     {"1 2 4 5 1,1,2,2,1", "2 2 4 5 1,2,2,1,1"}},
-    {"TwoKindsAfter21",
-     kTwoKinds,
-     {2, 1},
-     {"1 1 5 5 2,1,1,2,2", "2 1 4 4 2,1,2,2"}},
-    // kTies of atlas_tables.h: the first of the tied longest.
-    {"TiesAfter12",
-     kTies,
-     {1, 2},
-     {"3 1 3 3 1,2,3", "4 2 5 5 1,2,4,6,7", "5 2 5 5 1,2,5,6,7"}},
+// The tables whose every starter with a link test_tables.h lists: the
+// others stand alone.
+struct WholeAtlas {
+  const char* name;
+  const std::vector<Link>* links;
 };
 
-std::vector<HandParam> handParams() {
-  std::vector<HandParam> params;
+const WholeAtlas kWholeAtlases[] = {
+    {"NoLinks", &kNoLinks}, {"SelfLink", &kSelfLink},
+    {"AirRing", &kAirRing}, {"SpinLoop", &kSpinLoop},
+    {"Detour", &kDetour},   {"TwoGroups", &kTwoGroups},
+    {"Ties", &kTies},       {"CompleteOnTwoKinds", &kCompleteOnTwo},
+};
+
+// Every whole atlas and every combo begun of test_tables.h, each worked out
+// both ways.
+std::vector<HandQuestion> handQuestions() {
+  std::vector<HandQuestion> questions;
   for (Method method : {Method::kMemo, Method::kOther}) {
-    for (const HandCase& c : kHandCases) params.push_back({c, method});
+    const char* way = method == Method::kMemo ? "ByMemo" : "ByOthers";
+    for (const WholeAtlas& whole : kWholeAtlases) {
+      std::vector<NextFigures> rows;
+      for (int32_t s = 1; s <= 8; ++s) {
+        const ComboFigures* listed = handFigures(*whole.links, s);
+        rows.push_back({s, listed != nullptr ? *listed : aloneFigures(s)});
+      }
+      questions.push_back(
+          {std::string(whole.name) + way, whole.links, {}, rows, method});
+    }
+    for (const FollowUpCase& c : kHandFollowUps) {
+      questions.push_back(
+          {std::string(c.name) + way, c.links, c.moves, c.lines, method});
+    }
   }
-  return params;
+  return questions;
 }
 
 INSTANTIATE_TEST_SUITE_P(TableAtlas, AtlasHandWorkedTest,
-                         testing::ValuesIn(handParams()),
-                         [](const testing::TestParamInfo<HandParam>& info) {
-                           return std::string(info.param.c.name) +
-                                  (info.param.method == Method::kMemo
-                                       ? "ByMemo"
-                                       : "ByOthers");
-                         });
+                         testing::ValuesIn(handQuestions()),
+                         testing::PrintToStringParamName());
 
 // ---- Questions refused ---------------------------------------------------
 
@@ -213,7 +158,7 @@ class RefusedTest : public testing::TestWithParam<RefusedCase> {};
 
 TEST_P(RefusedTest, IsRefused) {
   const std::vector<int32_t>& moves = GetParam().moves;
-  EXPECT_FALSE(startTableAtlas(&gAtlas, tableOf(kRing), moves.data(),
+  EXPECT_FALSE(startTableAtlas(&gAtlas, tableOf(kAirRing), moves.data(),
                                static_cast<int32_t>(moves.size())));
 }
 
@@ -229,54 +174,35 @@ const RefusedCase kRefusedCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(StartTableAtlas, RefusedTest,
                          testing::ValuesIn(kRefusedCases),
-                         [](const testing::TestParamInfo<RefusedCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 // ---- Against the plain walk ------------------------------------------------
 
-// The plain walk's figures from starter over table, as rowText writes a
-// row, its lengths and example after the moves `before` (the last of them
-// the starter's move before it, closed in table).
-std::string walkedRow(const LinkTable& table, int32_t starter,
+// The plain walk's figures from starter over table as a row: its lengths
+// and example after the moves `before` (the last of them the starter's
+// move before it, closed in table).
+NextFigures walkedRow(const LinkTable& table, int32_t starter,
                       const std::vector<int32_t>& before) {
-  static ReferenceWalk walk;  // about 20 KiB
-  startReferenceWalk(&walk, table);
-  WalkFigures f = walkFromStarter(&walk, starter);
+  ComboFigures f = walkedFigures(table, starter);
   int32_t extra = static_cast<int32_t>(before.size());
-  std::string text = std::to_string(starter) + " " + std::to_string(f.combos) +
-                     " " + std::to_string(f.shortest + extra) + " " +
-                     std::to_string(f.longest + extra) + " ";
   std::vector<int32_t> example = before;
-  example.insert(example.end(), f.example, f.example + f.longest);
-  for (std::size_t i = 0; i < example.size(); ++i) {
-    text += (i > 0 ? "," : "") + std::to_string(example[i]);
-  }
-  return text;
+  example.insert(example.end(), f.firstLongest.begin(), f.firstLongest.end());
+  return {starter, {f.combos, f.shortest + extra, f.longest + extra, example}};
 }
 
-struct RandomCase {
-  uint32_t seed;
-  int32_t links;
-};
-
-void PrintTo(const RandomCase& c, std::ostream* os) {
-  *os << c.links << " links, seed " << c.seed;
-}
-
-class RandomTableTest : public testing::TestWithParam<RandomCase> {};
+class RandomTableTest : public testing::TestWithParam<RandomTableCase> {};
 
 TEST_P(RandomTableTest, BothWaysAgreeWithThePlainWalk) {
   LinkTable table = randomTable(GetParam().seed, GetParam().links);
-  std::vector<std::string> walked;
+  std::vector<NextFigures> walked;
   for (int32_t s = 1; s <= 8; ++s) walked.push_back(walkedRow(table, s, {}));
   for (Method method : {Method::kMemo, Method::kOther}) {
     figure(table, {}, method);
-    EXPECT_EQ(rowsText(gAtlas), walked);
+    EXPECT_EQ(rowsOf(gAtlas), walked);
   }
   // After each starter with a link, the rows of its next moves.
   for (int32_t s = 1; s <= 8; ++s) {
-    std::vector<std::string> next;
+    std::vector<NextFigures> next;
     for (int32_t j = 1; j <= 8; ++j) {
       if (!isLinkOpen(table, s, j)) continue;
       LinkTable rest = table;
@@ -285,13 +211,13 @@ TEST_P(RandomTableTest, BothWaysAgreeWithThePlainWalk) {
     }
     for (Method method : {Method::kMemo, Method::kOther}) {
       figure(table, {s}, method);
-      EXPECT_EQ(rowsText(gAtlas), next) << "after " << s;
+      EXPECT_EQ(rowsOf(gAtlas), next) << "after " << s;
     }
   }
 }
 
-std::vector<RandomCase> randomCases() {
-  std::vector<RandomCase> cases;
+std::vector<RandomTableCase> randomCases() {
+  std::vector<RandomTableCase> cases;
   for (int32_t links : {6, 10, 14, 18}) {
     for (uint32_t seed : {1u, 2u, 3u}) cases.push_back({seed, links});
   }
@@ -300,10 +226,7 @@ std::vector<RandomCase> randomCases() {
 
 INSTANTIATE_TEST_SUITE_P(TableAtlas, RandomTableTest,
                          testing::ValuesIn(randomCases()),
-                         [](const testing::TestParamInfo<RandomCase>& info) {
-                           return "Links" + std::to_string(info.param.links) +
-                                  "Seed" + std::to_string(info.param.seed);
-                         });
+                         testing::PrintToStringParamName());
 
 // ---- Counts past the memo's limit ----------------------------------------
 
@@ -319,8 +242,9 @@ TEST(FigureTableAtlas, CountsPastTheMemosLimitByTheExactCount) {
   EXPECT_FALSE(gAtlas.fromMemo);
   ASSERT_TRUE(gAtlas.countsKnown);
   // From 1: each of the 36 links once, back to 1 at the end.
-  EXPECT_EQ(lengthText(gAtlas.rows[0].longest), "37");
-  EXPECT_EQ(rowText(gAtlas.rows[7]), "8 1 1 1 8");
+  EXPECT_EQ(gAtlas.rows[0].longest.low, 37);
+  EXPECT_EQ(gAtlas.rows[0].longest.high, 37);
+  EXPECT_EQ(figuresOf(gAtlas.rows[7]), (NextFigures{8, aloneFigures(8)}));
   BigCount fromOne = gAtlas.rows[0].combos;
   EXPECT_GT(bigCountBits(fromOne), 47);
   const int32_t one[] = {1};
@@ -366,15 +290,9 @@ TEST_P(BoundTest, TheLowerBoundIsNeverAboveTheCount) {
   }
 }
 
-LinkTable gameTable() {
-  LinkTable table;
-  resetLinks(&table);
-  return table;
-}
-
 const BoundCase kBoundCases[] = {
-    {"Ring", tableOf(kRing), {}},
-    {"Joined", tableOf(kJoined), {}},
+    {"AirRing", tableOf(kAirRing), {}},
+    {"TwoGroups", tableOf(kTwoGroups), {}},
     {"GameTable", gameTable(), {}},
     {"GameTableAfter876", gameTable(), {8, 7, 6}},
     {"CompleteOnFour", completeTable(4), {}},
@@ -384,9 +302,7 @@ const BoundCase kBoundCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(EstimateTableCounts, BoundTest,
                          testing::ValuesIn(kBoundCases),
-                         [](const testing::TestParamInfo<BoundCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 // ---- The memo's budget ---------------------------------------------------
 
@@ -420,9 +336,7 @@ const BudgetCase kBudgetCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(MemoStepBudget, BudgetTest,
                          testing::ValuesIn(kBudgetCases),
-                         [](const testing::TestParamInfo<BudgetCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 // The game's table is the memo's within its budget, for the whole atlas
 // and at every point of one or two moves, so that combo-atlas answers it

@@ -197,6 +197,15 @@ TEST(TakeConsolePiece, AFullPieceAfterAHeldByteTakesOneByteLess) {
   }
 }
 
+// Gives *console "7," and a lead byte to convert: it takes "7," as a piece
+// and holds the lead byte for the trail byte to come.
+void holdALeadByte(Console* console) {
+  char piece[kConsolePieceSize];
+  std::size_t taken = 0;
+  ASSERT_EQ(takeConsolePiece(console, "7,\x82", 3, piece, &taken), 2u);
+  ASSERT_TRUE(console->leadByteHeld);
+}
+
 // A lead byte whose trail byte never comes still goes out, as it is.
 TEST(FinishOutput, WritesAHeldLeadByteAsItIs) {
   const char* name = "held-lead-byte.tmp";  // in the test's directory
@@ -204,10 +213,7 @@ TEST(FinishOutput, WritesAHeldLeadByteAsItIs) {
   ASSERT_NE(file, nullptr);
   Console* console = freshConsole();
   openFileConsole(console, -1, fileDescriptor(file));
-  char piece[kConsolePieceSize];
-  std::size_t taken = 0;
-  EXPECT_EQ(takeConsolePiece(console, "7,\x82", 3, piece, &taken), 2u);
-  EXPECT_TRUE(console->leadByteHeld);
+  EXPECT_NO_FATAL_FAILURE(holdALeadByte(console));
   EXPECT_TRUE(finishOutput(console));
   EXPECT_FALSE(console->leadByteHeld);
   std::rewind(file);
@@ -254,9 +260,7 @@ TEST(FinishOutput, ReportsAFailedWriteOfAHeldLeadByte) {
   ASSERT_NE(full, nullptr);
   Console* console = freshConsole();
   openFileConsole(console, -1, fileDescriptor(full));
-  char piece[kConsolePieceSize];
-  std::size_t taken = 0;
-  ASSERT_EQ(takeConsolePiece(console, "7,\x82", 3, piece, &taken), 2u);
+  ASSERT_NO_FATAL_FAILURE(holdALeadByte(console));
   EXPECT_FALSE(finishOutput(console));
   EXPECT_EQ(console->writeError, ENOSPC);
   std::fclose(full);
@@ -269,9 +273,7 @@ TEST(FinishOutput, KeepsTheErrorOfAFailedFlushWithAByteHeld) {
   Console* console = freshConsole();
   static char sink[4];
   openMemoryConsole(console, "", 0, sink, sizeof sink);
-  char piece[kConsolePieceSize];
-  std::size_t taken = 0;
-  ASSERT_EQ(takeConsolePiece(console, "7,\x82", 3, piece, &taken), 2u);
+  ASSERT_NO_FATAL_FAILURE(holdALeadByte(console));
   writeText(console, "more than four bytes");
   EXPECT_FALSE(finishOutput(console));
   EXPECT_EQ(console->writeError, ENOSPC);

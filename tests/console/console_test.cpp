@@ -24,19 +24,44 @@ Console* freshConsole() {
   return &console;
 }
 
-// Reads numbers from input until the end and describes each result:
-// a number as its value, unreadable input as "?".
-std::string readAll(const std::string& input) {
+// A fresh console on the memory input input[0..length), whose output goes
+// to a memory of capacity bytes. REQUIRES: capacity <= 4 * kOutputBufferSize.
+Console* memoryConsole(const char* input, std::size_t length,
+                       std::size_t capacity) {
+  static char sink[4 * kOutputBufferSize];
   Console* console = freshConsole();
-  static char sink[16];
-  openMemoryConsole(console, input.data(), input.size(), sink, sizeof sink);
+  openMemoryConsole(console, input, length, sink, capacity);
+  return console;
+}
+
+// What a memory console has written.
+std::string written(const Console& console) {
+  return std::string(console.memory, console.memoryLength);
+}
+
+// Reads one number and describes the result: the number as its value,
+// unreadable input as "?", the end of input as "end".
+std::string readOne(Console* console) {
+  int32_t number = 0;
+  switch (readNumber(console, &number)) {
+    case ReadResult::kNumber:
+      return std::to_string(number);
+    case ReadResult::kUnreadable:
+      return "?";
+    case ReadResult::kEnd:
+      break;
+  }
+  return "end";
+}
+
+// Reads numbers until the end and describes each result, as readOne does,
+// separated by spaces.
+std::string readAll(Console* console) {
   std::string results;
   for (int guard = 0; guard < 100; ++guard) {
-    int32_t number = 0;
-    ReadResult read = readNumber(console, &number);
-    if (read == ReadResult::kEnd) return results;
-    if (!results.empty()) results += " ";
-    results += read == ReadResult::kNumber ? std::to_string(number) : "?";
+    std::string read = readOne(console);
+    if (read == "end") return results;
+    results += (results.empty() ? "" : " ") + read;
   }
   return results + " (does not end)";
 }
@@ -53,7 +78,9 @@ void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 class ReadNumberTest : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadNumberTest, ReadsLikeScanfD) {
-  EXPECT_EQ(readAll(GetParam().input), GetParam().results)
+  const std::string& input = GetParam().input;
+  EXPECT_EQ(readAll(memoryConsole(input.data(), input.size(), 16)),
+            GetParam().results)
       << "input: " << GetParam().input;
 }
 
@@ -98,30 +125,19 @@ const ReadCase kReadCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Console, ReadNumberTest, testing::ValuesIn(kReadCases),
-                         [](const testing::TestParamInfo<ReadCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 TEST(ReadNumber, LeavesTheStopByteForTheNextRead) {
-  Console* console = freshConsole();
-  static const char input[] = "12abc";
-  static char sink[16];
-  openMemoryConsole(console, input, 5, sink, sizeof sink);
-  int32_t number = 0;
-  ASSERT_EQ(readNumber(console, &number), ReadResult::kNumber);
-  EXPECT_EQ(number, 12);
+  Console* console = memoryConsole("12abc", 5, 16);
+  EXPECT_EQ(readOne(console), "12");
   EXPECT_EQ(console->inputPos, 2u);
 }
 
 TEST(ReadNumber, ReadsNothingOnceOutputHasFailed) {
-  Console* console = freshConsole();
-  static const char input[] = "1 2 3";
-  static char sink[4];
-  openMemoryConsole(console, input, 5, sink, sizeof sink);
+  Console* console = memoryConsole("1 2 3", 5, 4);
   writeText(console, "more than four bytes");
   EXPECT_FALSE(finishOutput(console));
-  int32_t number = 0;
-  EXPECT_EQ(readNumber(console, &number), ReadResult::kEnd);
+  EXPECT_EQ(readOne(console), "end");
   EXPECT_EQ(console->inputPos, 0u);
 }
 
@@ -129,17 +145,11 @@ TEST(ReadNumber, ReadsNothingOnceOutputHasFailed) {
 // input, and the next part is read from its start; each part's output is
 // counted on its own.
 TEST(ContinueMemoryConsole, ReadsEachPartAfterTheLast) {
-  Console* console = freshConsole();
-  static char sink[16];
-  openMemoryConsole(console, nullptr, 0, sink, sizeof sink);
+  Console* console = memoryConsole(nullptr, 0, 16);
   EXPECT_FALSE(console->inputGoesOn);
   continueMemoryConsole(console, "12 x\n", 5);
   EXPECT_TRUE(console->inputGoesOn);
-  int32_t number = 0;
-  ASSERT_EQ(readNumber(console, &number), ReadResult::kNumber);
-  EXPECT_EQ(number, 12);
-  EXPECT_EQ(readNumber(console, &number), ReadResult::kUnreadable);
-  EXPECT_EQ(readNumber(console, &number), ReadResult::kEnd);
+  EXPECT_EQ(readAll(console), "12 ?");
   writeText(console, "abc");
   ASSERT_TRUE(finishOutput(console));
   EXPECT_EQ(console->memoryLength, 3u);
@@ -147,29 +157,23 @@ TEST(ContinueMemoryConsole, ReadsEachPartAfterTheLast) {
   // A part that begins with unused bytes of the last one left over: those
   // are dropped.
   continueMemoryConsole(console, "-7 8 ", 5);
-  ASSERT_EQ(readNumber(console, &number), ReadResult::kNumber);
-  EXPECT_EQ(number, -7);
+  EXPECT_EQ(readOne(console), "-7");
   EXPECT_EQ(console->memoryLength, 0u);
   continueMemoryConsole(console, "\n9\n", 3);
-  ASSERT_EQ(readNumber(console, &number), ReadResult::kNumber);
-  EXPECT_EQ(number, 9);
-  EXPECT_EQ(readNumber(console, &number), ReadResult::kEnd);
+  EXPECT_EQ(readAll(console), "9");
   writeText(console, "de");
   ASSERT_TRUE(finishOutput(console));
-  EXPECT_EQ(std::string(sink, console->memoryLength), "de");
+  EXPECT_EQ(written(*console), "de");
 }
 
 // A failed write is not forgotten when the next part comes.
 TEST(ContinueMemoryConsole, KeepsAFailedWriteFailed) {
-  Console* console = freshConsole();
-  static char sink[4];
-  openMemoryConsole(console, nullptr, 0, sink, sizeof sink);
+  Console* console = memoryConsole(nullptr, 0, 4);
   continueMemoryConsole(console, "1 ", 2);
   writeText(console, "more than four bytes");
   EXPECT_FALSE(finishOutput(console));
   continueMemoryConsole(console, "2 ", 2);
-  int32_t number = 0;
-  EXPECT_EQ(readNumber(console, &number), ReadResult::kEnd);
+  EXPECT_EQ(readOne(console), "end");
   EXPECT_NE(console->writeError, 0);
 }
 
@@ -187,18 +191,12 @@ TEST(ReadNumber, MemoryInputNeverReadsADescriptor) {
   dup2(pipeFds[0], 0);
   close(pipeFds[0]);
 
-  Console* console = freshConsole();
-  static char sink[16];
-  openMemoryConsole(console, "1", 1, sink, sizeof sink);
-  int32_t number = 0;
-  ReadResult first = readNumber(console, &number);
-  ReadResult second = readNumber(console, &number);
+  Console* console = memoryConsole("1", 1, 16);
+  std::string reads = readAll(console);
 
   dup2(savedStdin, 0);
   close(savedStdin);
-  EXPECT_EQ(first, ReadResult::kNumber);
-  EXPECT_EQ(second, ReadResult::kEnd);
-  EXPECT_EQ(number, 1);
+  EXPECT_EQ(reads, "1");
   EXPECT_EQ(console->readError, 0);
 }
 
@@ -224,13 +222,7 @@ TEST(ReadNumber, NumberSplitAcrossReadsAtEveryPoint) {
     close(fds[1]);
     Console* console = freshConsole();
     openFileConsole(console, fds[0], -1);
-    std::string results;
-    int32_t number = 0;
-    for (ReadResult read = readNumber(console, &number);
-         read != ReadResult::kEnd; read = readNumber(console, &number)) {
-      if (!results.empty()) results += " ";
-      results += read == ReadResult::kNumber ? std::to_string(number) : "?";
-    }
+    std::string results = readAll(console);
     close(fds[0]);
     EXPECT_EQ(results, want);
   }
@@ -240,19 +232,14 @@ TEST(ReadNumber, NumberSplitAcrossReadsAtEveryPoint) {
 // A Console opened again starts afresh: nothing of its last use (how far
 // it read, the end of input, what it wrote, a failed write) carries over.
 TEST(OpenMemoryConsole, StartsAfreshWhenOpenedAgain) {
-  Console* console = freshConsole();
-  static char small[4];
-  openMemoryConsole(console, "5", 1, small, sizeof small);
-  int32_t number = 0;
-  ASSERT_EQ(readNumber(console, &number), ReadResult::kNumber);
-  ASSERT_EQ(readNumber(console, &number), ReadResult::kEnd);
+  Console* console = memoryConsole("5", 1, 4);
+  ASSERT_EQ(readAll(console), "5");
   writeText(console, "more than four bytes");
   ASSERT_FALSE(finishOutput(console));
 
   static char sink[16];
   openMemoryConsole(console, "7 6", 3, sink, sizeof sink);
-  ASSERT_EQ(readNumber(console, &number), ReadResult::kNumber);
-  EXPECT_EQ(number, 7);
+  EXPECT_EQ(readOne(console), "7");
   writeText(console, "ok");
   EXPECT_TRUE(finishOutput(console));
   EXPECT_EQ(std::string(sink, console->memoryLength), "ok");
@@ -261,24 +248,18 @@ TEST(OpenMemoryConsole, StartsAfreshWhenOpenedAgain) {
 // Only a descriptor is moved back. A memory input keeps what was not read
 // yet, and the next read takes it.
 TEST(ReturnUnusedInput, LeavesAMemoryInputAlone) {
-  Console* console = freshConsole();
-  static char sink[16];
-  openMemoryConsole(console, "7 6", 3, sink, sizeof sink);
-  int32_t number = 0;
-  ASSERT_EQ(readNumber(console, &number), ReadResult::kNumber);
-  ASSERT_EQ(number, 7);
+  Console* console = memoryConsole("7 6", 3, 16);
+  ASSERT_EQ(readOne(console), "7");
   returnUnusedInput(console);
-  ASSERT_EQ(readNumber(console, &number), ReadResult::kNumber);
-  EXPECT_EQ(number, 6);
+  EXPECT_EQ(readOne(console), "6");
 }
 
+// What write writes on a fresh memory console, all of which must go out.
 std::string written(void (*write)(Console*)) {
-  Console* console = freshConsole();
-  static char sink[4 * kOutputBufferSize];
-  openMemoryConsole(console, "", 0, sink, sizeof sink);
+  Console* console = memoryConsole("", 0, 4 * kOutputBufferSize);
   write(console);
   EXPECT_TRUE(finishOutput(console));
-  return std::string(sink, console->memoryLength);
+  return written(*console);
 }
 
 TEST(WriteNumber, WritesAsciiDecimal) {
@@ -370,20 +351,16 @@ const EdgeWrite kEdgeWrites[] = {
 
 INSTANTIATE_TEST_SUITE_P(Console, WriteAtBufferEdgeTest,
                          testing::ValuesIn(kEdgeWrites),
-                         [](const testing::TestParamInfo<EdgeWrite>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 TEST(FinishOutput, ReportsAFullSinkAsNoSpace) {
-  Console* console = freshConsole();
-  static char sink[8];
-  openMemoryConsole(console, "", 0, sink, sizeof sink);
+  Console* console = memoryConsole("", 0, 8);
   writeText(console, "12345678");
   EXPECT_TRUE(finishOutput(console));
   writeText(console, "9");
   EXPECT_FALSE(finishOutput(console));
   EXPECT_EQ(console->writeError, ENOSPC);
-  EXPECT_EQ(std::string(sink, console->memoryLength), "12345678");
+  EXPECT_EQ(written(*console), "12345678");
 }
 
 }  // namespace

@@ -50,9 +50,7 @@ const LeadByteCase kLeadByteCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cp932, LeadByteTest, testing::ValuesIn(kLeadByteCases),
-                         [](const testing::TestParamInfo<LeadByteCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 #ifdef _WIN32
 // The table in the program against Windows' own for code page 932.
@@ -105,9 +103,7 @@ const WholeCase kWholeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cp932, WholeLengthTest, testing::ValuesIn(kWholeCases),
-                         [](const testing::TestParamInfo<WholeCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace combo

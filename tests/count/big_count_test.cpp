@@ -1,33 +1,19 @@
 // The big integer of the counts: decimal writing at the edges of its groups
-// of digits and of its limbs, arithmetic that must refuse to wrap, and the
-// Chinese remainder theorem, up to a number that needs every prime. The
-// expected numbers are written out by hand (powers of two and products of
-// the primes, worked out elsewhere).
+// of digits and of its limbs (count_text.h), arithmetic that must refuse to
+// wrap, and the Chinese remainder theorem, up to a number that needs every
+// prime. The expected numbers are written out by hand (powers of two and
+// products of the primes, worked out elsewhere).
 #include "count/big_count.h"
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <string>
 
 #include "count/exact_count.h"
+#include "support/count_text.h"
 
 namespace combo {
 namespace {
-
-// A BigCount from its limbs, least significant first.
-BigCount fromLimbs(std::initializer_list<uint32_t> list) {
-  BigCount value = {};
-  int32_t i = 0;
-  for (uint32_t limb : list) value.limbs[i++] = limb;
-  return value;
-}
-
-BigCount allOnes() {
-  BigCount value;
-  for (uint32_t& limb : value.limbs) limb = 0xFFFFFFFFu;
-  return value;
-}
 
 std::string text(const BigCount& value) {
   char buffer[kBigCountTextSize];
@@ -36,44 +22,15 @@ std::string text(const BigCount& value) {
   return buffer;
 }
 
-struct DecimalCase {
-  const char* name;
-  BigCount value;
-  const char* want;
-};
-
-void PrintTo(const DecimalCase& c, std::ostream* os) { *os << c.name; }
-
-class DecimalTest : public testing::TestWithParam<DecimalCase> {};
+class DecimalTest : public testing::TestWithParam<CountText> {};
 
 TEST_P(DecimalTest, WritesEveryDigitAndNoLeadingZero) {
-  EXPECT_EQ(text(GetParam().value), GetParam().want);
+  EXPECT_EQ(text(GetParam().value), GetParam().digits);
 }
 
-const DecimalCase kDecimalCases[] = {
-    {"Zero", {}, "0"},
-    {"One", fromLimbs({1}), "1"},
-    {"NineDigits", fromLimbs({999999999}), "999999999"},
-    {"TenDigitsAGroupAndOne", fromLimbs({1000000000}), "1000000000"},
-    {"LargestLimb", fromLimbs({0xFFFFFFFFu}), "4294967295"},
-    {"TwoTo32", fromLimbs({0, 1}), "4294967296"},
-    {"TenTo18TwoFullGroupsOfZeros", fromLimbs({0xA7640000u, 0x0DE0B6B3u}),
-     "1000000000000000000"},
-    {"TwoTo64Minus1", fromLimbs({0xFFFFFFFFu, 0xFFFFFFFFu}),
-     "18446744073709551615"},
-    {"TwoTo64", fromLimbs({0, 0, 1}), "18446744073709551616"},
-    {"TwoTo128", fromLimbs({0, 0, 0, 0, 1}),
-     "340282366920938463463374607431768211456"},
-    {"Largest", allOnes(),
-     "115792089237316195423570985008687907853269984665640564039457584007913"
-     "129639935"},
-};
-
 INSTANTIATE_TEST_SUITE_P(FormatBigCount, DecimalTest,
-                         testing::ValuesIn(kDecimalCases),
-                         [](const testing::TestParamInfo<DecimalCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::ValuesIn(kCountTexts),
+                         testing::PrintToStringParamName());
 
 TEST(FormatBigCount, LargestHasAllItsDigits) {
   char buffer[kBigCountTextSize];

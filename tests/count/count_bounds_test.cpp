@@ -11,17 +11,11 @@
 
 #include "count/exact_count.h"
 #include "game/count_links.h"
-#include "support/count_test_tables.h"
+#include "support/count_text.h"
+#include "support/test_tables.h"
 
 namespace combo {
 namespace {
-
-using testing_tables::completeTable;
-using testing_tables::decimal;
-using testing_tables::gameTable;
-using testing_tables::Link;
-using testing_tables::randomTable;
-using testing_tables::tableOf;
 
 static BoundsWorkspace gWorkspace;  // 260 KiB: off the stack
 
@@ -38,8 +32,7 @@ uint64_t linkSet(const std::vector<Link>& links) {
 TEST(ComboUpperBound, MultipliesTheOrdersOfEachMovesLinks) {
   EXPECT_EQ(decimal(comboUpperBound(tableOf({}), 4)), "1");
   // A ring of three: 2 * 2 * 2.
-  EXPECT_EQ(decimal(comboUpperBound(tableOf({{1, 2}, {2, 3}, {3, 1}}), 1)),
-            "8");
+  EXPECT_EQ(decimal(comboUpperBound(tableOf(kRingOfThree), 1)), "8");
   // Only what 3 reaches counts: 3 -> 1 -> 2, not 4 -> 5.
   EXPECT_EQ(decimal(comboUpperBound(
                 tableOf({{3, 1}, {1, 2}, {1, 3}, {4, 5}, {4, 6}}), 3)),
@@ -78,10 +71,10 @@ const TrailCase kTrailCases[] = {
     {"OneLink", {{1, 2}}, 1, 2, 1},
     {"OneLinkWrongEnd", {{1, 2}}, 1, 1, 0},
     {"SelfLink", {{4, 4}}, 4, 4, 1},
-    {"Ring", {{1, 2}, {2, 3}, {3, 1}}, 1, 1, 1},
-    {"RingFromAnotherMove", {{1, 2}, {2, 3}, {3, 1}}, 2, 2, 1},
+    {"Ring", kRingOfThree, 1, 1, 1},
+    {"RingFromAnotherMove", kRingOfThree, 2, 2, 1},
     // 1,1,2,2,1 and 1,2,2,1,1.
-    {"CompleteOnTwoKinds", {{1, 1}, {1, 2}, {2, 1}, {2, 2}}, 1, 1, 2},
+    {"CompleteOnTwoKinds", kCompleteOnTwo, 1, 1, 2},
     // 1,1,2,1 and 1,2,1,1.
     {"SelfLinkAndRing", {{1, 1}, {1, 2}, {2, 1}}, 1, 1, 2},
     // A figure eight through 1: 1,2,1,3,1 and 1,3,1,2,1.
@@ -98,9 +91,7 @@ const TrailCase kTrailCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(EulerTrailCount, EulerTrailTest,
                          testing::ValuesIn(kTrailCases),
-                         [](const testing::TestParamInfo<TrailCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 // --- Random walks ------------------------------------------------------------
 
@@ -115,7 +106,7 @@ TEST(EstimateCombos, AStarterWithNoLinkIsOneCombo) {
 
 TEST(EstimateCombos, OneWayOnlyIsExact) {
   ComboBounds bounds =
-      estimateCombos(tableOf({{1, 2}, {2, 3}, {3, 1}}), 2, 50, 7, &gWorkspace);
+      estimateCombos(tableOf(kRingOfThree), 2, 50, 7, &gWorkspace);
   EXPECT_EQ(decimal(bounds.lowerBound), "1");
   EXPECT_EQ(bounds.estimate, 1.0);
   EXPECT_EQ(bounds.distinctSets, 1);

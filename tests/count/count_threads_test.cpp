@@ -4,23 +4,23 @@
 
 #include <gtest/gtest.h>
 
-#include "support/count_test_tables.h"
+#include <string>
+
+#include "support/count_text.h"
+#include "support/game_figures.h"
+#include "support/test_tables.h"
 
 namespace combo {
 namespace {
-
-using testing_tables::completeTable;
-using testing_tables::decimal;
-using testing_tables::gameTable;
 
 TEST(RunExactCount, TwoThreadsCountTheGamesTable) {
   ExactCountJob job;
   planStarterCounts(gameTable(), &job);
   BigCount counts[kMaxCountQueries];
   runExactCount(job, 2, counts);
-  const char* const want[] = {"8199578", "3403277", "3896474", "10135517",
-                              "7527980", "496338",  "217504",  "616962"};
-  for (int32_t q = 0; q < 8; ++q) EXPECT_EQ(decimal(counts[q]), want[q]);
+  for (int32_t q = 0; q < 8; ++q) {
+    EXPECT_EQ(decimal(counts[q]), std::to_string(kGameStarters[q].combos));
+  }
 }
 
 TEST(CountRun, ReportsEveryUnitDone) {

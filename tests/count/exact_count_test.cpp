@@ -1,6 +1,6 @@
-// The exact count: on small tables worked out by hand, on random tables
-// against a plain enumeration of every combo, on the game's table against
-// the counts that an independent enumeration found (README.md), and beyond
+// The exact count: on small tables worked out by hand (test_tables.h), on
+// random tables against a plain enumeration of every combo, on the game's
+// table against its figures (game_figures.h), and beyond
 // 2^64 on dense tables, where only consistency can tell: the count from a
 // move is the sum of the counts from each next move, an extra prime agrees,
 // and the proven lower bound stays below. Then the units of work: they
@@ -14,137 +14,72 @@
 
 #include "count/count_bounds.h"
 #include "game/count_links.h"
-#include "support/count_test_tables.h"
+#include "support/count_text.h"
+#include "support/game_figures.h"
+#include "support/test_tables.h"
 
 namespace combo {
 namespace {
 
-using testing_tables::completeTable;
-using testing_tables::decimal;
-using testing_tables::enumerateCombos;
-using testing_tables::gameTable;
-using testing_tables::Link;
-using testing_tables::randomTable;
-using testing_tables::tableOf;
-
 static CountWorkspace gWorkspace;  // 96 KiB: off the stack
+
+// Every unit of job evaluated in order and added up.
+CountSums sumEveryUnit(const ExactCountJob& job) {
+  CountSums sums = {};
+  for (int64_t unit = 0; unit < job.unitCount; ++unit) {
+    addCountUnit(job, unit, evaluateCountUnit(job, unit, &gWorkspace), &sums);
+  }
+  return sums;
+}
 
 // --- Tables worked out by hand --------------------------------------------
 
-// A spin loop: 1->2, 2->1, 2->2, 2->3.
-//   from 1: 1,2,1  1,2,2,1  1,2,2,3  1,2,3
-//   from 2: 2,1,2,2,3  2,1,2,3  2,2,1,2,3  2,2,3  2,3
-const std::vector<Link> kSpinLoop = {{1, 2}, {2, 1}, {2, 2}, {2, 3}};
-// A detour: 1->2, 1->3, 3->4, 4->1.
-//   from 1: 1,2  1,3,4,1,2     from 3: 3,4,1,2  3,4,1,3
-const std::vector<Link> kDetour = {{1, 2}, {1, 3}, {3, 4}, {4, 1}};
-// Two groups joined one way: 1<->2 and 3<->4, and 2->3.
-//   from 1: 1,2,1  1,2,3,4,3     from 2: 2,1,2,3,4,3  2,3,4,3
-//   from 3: 3,4,3                from 4: 4,3,4
-const std::vector<Link> kTwoGroups = {{1, 2}, {2, 1}, {3, 4}, {4, 3}, {2, 3}};
-// A ring through all eight moves: one combo, round once, from each.
-const std::vector<Link> kRing = {{1, 2}, {2, 3}, {3, 4}, {4, 5},
-                                 {5, 6}, {6, 7}, {7, 8}, {8, 1}};
-// One self-link: 3,3 from 3; every other starter stands alone.
-const std::vector<Link> kSelfLink = {{3, 3}};
-const std::vector<Link> kNoLinks = {};
-// Every link among 1 and 2, from 1:
-//   1,1,2,1  1,1,2,2,1  1,2,1,1  1,2,2,1,1
-const std::vector<Link> kCompleteOnTwo = {{1, 1}, {1, 2}, {2, 1}, {2, 2}};
-// A hub: 2 to every other move and back. From 2, every order of the seven
-// spokes: 7! = 5040. From another move, say 1: 1,2, then spokes 3 to 8,
-// some of them in some order, and 2,1 last: sum over k of 6!/(6-k)! = 1957.
-// (Move 2 has links from all seven others: its weight has eight roots.)
-const std::vector<Link> kHub = {{2, 1}, {2, 3}, {2, 4}, {2, 5}, {2, 6},
-                                {2, 7}, {2, 8}, {1, 2}, {3, 2}, {4, 2},
-                                {5, 2}, {6, 2}, {7, 2}, {8, 2}};
-
-struct HandCase {
-  const char* name;
-  LinkTable table;
-  int32_t starter;
-  const char* want;
-};
-
-void PrintTo(const HandCase& c, std::ostream* os) { *os << c.name; }
-
-class HandWorkedTest : public testing::TestWithParam<HandCase> {};
+class HandWorkedTest : public testing::TestWithParam<StarterCase> {};
 
 TEST_P(HandWorkedTest, GivesTheCountWorkedOutByHand) {
-  const HandCase& c = GetParam();
-  EXPECT_EQ(decimal(countCombos(c.table, c.starter)), c.want);
+  const StarterCase& c = GetParam();
+  EXPECT_EQ(decimal(countCombos(tableOf(*c.links), c.starter)),
+            std::to_string(c.figures.combos));
 }
 
-const HandCase kHandCases[] = {
-    {"EmptyTable", tableOf(kNoLinks), 5, "1"},
-    {"SelfLinkFromItsMove", tableOf(kSelfLink), 3, "1"},
-    {"SelfLinkFromAnotherMove", tableOf(kSelfLink), 4, "1"},
-    {"RingFrom1", tableOf(kRing), 1, "1"},
-    {"RingFrom8", tableOf(kRing), 8, "1"},
-    {"SpinLoopFrom1", tableOf(kSpinLoop), 1, "4"},
-    {"SpinLoopFrom2", tableOf(kSpinLoop), 2, "5"},
-    {"SpinLoopFrom3", tableOf(kSpinLoop), 3, "1"},
-    {"DetourFrom1", tableOf(kDetour), 1, "2"},
-    {"DetourFrom3", tableOf(kDetour), 3, "2"},
-    {"TwoGroupsFrom1", tableOf(kTwoGroups), 1, "2"},
-    {"TwoGroupsFrom2", tableOf(kTwoGroups), 2, "2"},
-    {"TwoGroupsFrom3", tableOf(kTwoGroups), 3, "1"},
-    {"TwoGroupsFrom4", tableOf(kTwoGroups), 4, "1"},
-    {"HubFromItsCentre", tableOf(kHub), 2, "5040"},
-    {"HubFromASpoke", tableOf(kHub), 1, "1957"},
-    {"HubFromAnotherSpoke", tableOf(kHub), 8, "1957"},
-    {"CompleteOnOneKind", completeTable(1), 1, "1"},
-    {"CompleteOnTwoKindsFrom1", tableOf(kCompleteOnTwo), 1, "4"},
-    {"CompleteOnTwoKindsFrom2", tableOf(kCompleteOnTwo), 2, "4"},
-    // Counted by a plain enumeration outside the program.
-    {"CompleteOnThreeKinds", completeTable(3), 2, "186"},
-};
-
 INSTANTIATE_TEST_SUITE_P(CountCombos, HandWorkedTest,
-                         testing::ValuesIn(kHandCases),
-                         [](const testing::TestParamInfo<HandCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::ValuesIn(kHandStarters),
+                         testing::PrintToStringParamName());
 
 // --- Against a plain enumeration ------------------------------------------
 
-struct RandomCase {
-  uint32_t seed;
-  int32_t links;
-};
-
-void PrintTo(const RandomCase& c, std::ostream* os) {
-  *os << c.links << " links, seed " << c.seed;
-}
-
-class RandomTableTest : public testing::TestWithParam<RandomCase> {};
+class RandomTableTest : public testing::TestWithParam<RandomTableCase> {};
 
 TEST_P(RandomTableTest, AgreesWithAPlainEnumerationFromEveryStarter) {
   LinkTable table = randomTable(GetParam().seed, GetParam().links);
   ExactCountJob job;
   planStarterCounts(table, &job);
-  CountSums sums = {};
-  for (int64_t unit = 0; unit < job.unitCount; ++unit) {
-    addCountUnit(job, unit, evaluateCountUnit(job, unit, &gWorkspace), &sums);
-  }
+  CountSums sums = sumEveryUnit(job);
   for (int32_t starter = 1; starter <= 8; ++starter) {
     SCOPED_TRACE("starter " + std::to_string(starter));
     EXPECT_EQ(decimal(finishCount(job, sums, starter - 1)),
-              std::to_string(enumerateCombos(table, starter)));
+              std::to_string(walkedFigures(table, starter).combos));
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CountCombos, RandomTableTest,
-    testing::Values(RandomCase{1, 4}, RandomCase{2, 8}, RandomCase{3, 10},
-                    RandomCase{4, 12}, RandomCase{5, 12}, RandomCase{6, 14},
-                    RandomCase{7, 14}, RandomCase{8, 16}, RandomCase{9, 16},
-                    RandomCase{10, 17}, RandomCase{11, 18}, RandomCase{12, 18},
-                    RandomCase{13, 19}, RandomCase{14, 20}, RandomCase{15, 20}),
-    [](const testing::TestParamInfo<RandomCase>& info) {
-      return std::to_string(info.param.links) + "LinksSeed" +
-             std::to_string(info.param.seed);
-    });
+INSTANTIATE_TEST_SUITE_P(CountCombos, RandomTableTest,
+                         testing::ValuesIn(std::vector<RandomTableCase>{
+                             {1, 4},
+                             {2, 8},
+                             {3, 10},
+                             {4, 12},
+                             {5, 12},
+                             {6, 14},
+                             {7, 14},
+                             {8, 16},
+                             {9, 16},
+                             {10, 17},
+                             {11, 18},
+                             {12, 18},
+                             {13, 19},
+                             {14, 20},
+                             {15, 20}}),
+                         testing::PrintToStringParamName());
 
 // Dense corners: every link among a few moves, with the other moves
 // linked in or not.
@@ -167,7 +102,7 @@ TEST(CountCombos, AgreesWithAPlainEnumerationOnDenseCorners) {
       SCOPED_TRACE("table " + std::to_string(i) + ", starter " +
                    std::to_string(starter));
       EXPECT_EQ(decimal(countCombos(tables[i], starter)),
-                std::to_string(enumerateCombos(tables[i], starter)));
+                std::to_string(walkedFigures(tables[i], starter).combos));
     }
   }
 }
@@ -175,17 +110,12 @@ TEST(CountCombos, AgreesWithAPlainEnumerationOnDenseCorners) {
 // --- The game's table ------------------------------------------------------
 
 TEST(CountCombos, TheGamesTableFromEveryStarter) {
-  // README.md, as an independent enumeration found them.
-  const char* const want[] = {"8199578", "3403277", "3896474", "10135517",
-                              "7527980", "496338",  "217504",  "616962"};
   ExactCountJob job;
   planStarterCounts(gameTable(), &job);
-  CountSums sums = {};
-  for (int64_t unit = 0; unit < job.unitCount; ++unit) {
-    addCountUnit(job, unit, evaluateCountUnit(job, unit, &gWorkspace), &sums);
-  }
+  CountSums sums = sumEveryUnit(job);
   for (int32_t starter = 1; starter <= 8; ++starter) {
-    EXPECT_EQ(decimal(finishCount(job, sums, starter - 1)), want[starter - 1])
+    EXPECT_EQ(decimal(finishCount(job, sums, starter - 1)),
+              std::to_string(gameStarter(starter).combos))
         << "starter " << starter;
   }
 }
@@ -197,9 +127,11 @@ TEST(CountCombos, IgnoresLinksOutOfReach) {
   for (Link link : std::vector<Link>{{5, 6}, {6, 5}, {6, 6}, {5, 1}, {7, 3}}) {
     more.rows[link.first - 1].entries[link.second] = link.second;
   }
-  EXPECT_EQ(decimal(countCombos(more, 3)), "1");
-  EXPECT_EQ(decimal(countCombos(more, 4)), "1");
-  EXPECT_EQ(decimal(countCombos(more, 2)), "2");
+  for (int32_t starter : {3, 4, 2}) {
+    EXPECT_EQ(decimal(countCombos(more, starter)),
+              std::to_string(handFigures(kTwoGroups, starter)->combos))
+        << "starter " << starter;
+  }
 }
 
 // The combo begun 8, 7, 6 on the game's table, as README.md shows it: the
@@ -211,16 +143,14 @@ TEST(PlanFollowUpCounts, TheCombosAfter876) {
   ExactCountJob job;
   planFollowUpCounts(open, 6, &job);
   ASSERT_EQ(job.queryCount, 3);
-  EXPECT_EQ(job.plans[0].starter, 2);
-  EXPECT_EQ(job.plans[1].starter, 6);
-  EXPECT_EQ(job.plans[2].starter, 7);
-  CountSums sums = {};
-  for (int64_t unit = 0; unit < job.unitCount; ++unit) {
-    addCountUnit(job, unit, evaluateCountUnit(job, unit, &gWorkspace), &sums);
+  CountSums sums = sumEveryUnit(job);
+  for (int32_t q = 0; q < 3; ++q) {
+    const NextFigures& line = kGameAfterBegun[q];
+    EXPECT_EQ(job.plans[q].starter, line.next);
+    EXPECT_EQ(decimal(finishCount(job, sums, q)),
+              std::to_string(line.figures.combos))
+        << "next " << line.next;
   }
-  EXPECT_EQ(decimal(finishCount(job, sums, 0)), "121889");
-  EXPECT_EQ(decimal(finishCount(job, sums, 1)), "71394");
-  EXPECT_EQ(decimal(finishCount(job, sums, 2)), "1");
 }
 
 TEST(PlanFollowUpCounts, ACompleteComboHasNoQuery) {
@@ -232,17 +162,6 @@ TEST(PlanFollowUpCounts, ACompleteComboHasNoQuery) {
 }
 
 // --- Beyond 2^64 ------------------------------------------------------------
-
-// Every link among 1 to 6, and 1->7, 7->2, 7->7, 3->7, 7->4, 7->8: just
-// over 2^64 combos from 1, and cheap to count.
-LinkTable denseTable() {
-  LinkTable table = completeTable(6);
-  for (Link link :
-       std::vector<Link>{{1, 7}, {7, 2}, {7, 7}, {3, 7}, {7, 4}, {7, 8}}) {
-    table.rows[link.first - 1].entries[link.second] = link.second;
-  }
-  return table;
-}
 
 // The count from a starter is the sum, over its links, of the counts from
 // the next move on the table without that link.
@@ -298,18 +217,11 @@ TEST(CountCombos, AnExtraPrimeAgrees) {
     planExactCount(&query, 1, &job);
     CountPlan& plan = job.plans[0];
     ASSERT_LT(plan.primes, kCountPrimeCount);
-    auto count = [&job]() {
-      CountSums sums = {};
-      for (int64_t unit = 0; unit < job.unitCount; ++unit) {
-        addCountUnit(job, unit, evaluateCountUnit(job, unit, &gWorkspace),
-                     &sums);
-      }
-      return finishCount(job, sums, 0);
-    };
-    BigCount planned = count();
+    BigCount planned = finishCount(job, sumEveryUnit(job), 0);
     ++plan.primes;
     job.unitCount += plan.unitsPerPrime;
-    EXPECT_EQ(decimal(count()), decimal(planned));
+    EXPECT_EQ(decimal(finishCount(job, sumEveryUnit(job), 0)),
+              decimal(planned));
   }
 }
 
@@ -371,7 +283,8 @@ TEST(EvaluateCountUnit, OrderAndGroupingDoNotMatter) {
   mergeCountSums(job, odd, &total);
   EXPECT_EQ(decimal(finishCount(job, total, 0)),
             decimal(countCombos(denseTable(), 2)));
-  EXPECT_EQ(decimal(finishCount(job, total, 1)), "10135517");
+  EXPECT_EQ(decimal(finishCount(job, total, 1)),
+            std::to_string(gameStarter(4).combos));
 }
 
 }  // namespace

@@ -10,25 +10,53 @@
 #include <vector>
 
 #include "game/combo_dialogue.h"
+#include "support/game_figures.h"
+#include "support/test_tables.h"
 
 namespace combo {
 namespace {
 
-using Link = std::pair<int32_t, int32_t>;  // {from, to}
-
+// What a dialogue did on a memory console: how it ended, how much input
+// it used, what it wrote.
 struct Outcome {
   int status;
   std::size_t inputUsed;
   std::string output;
 };
 
-Outcome runOn(const std::string& input, std::size_t capacity) {
+// Runs run(console) on a memory console that holds input and has room for
+// capacity bytes of output.
+template <typename Run>
+Outcome onMemoryConsole(const std::string& input, std::size_t capacity,
+                        Run run) {
   static Console console;
   static char sink[1 << 20];
   console = Console{};
   openMemoryConsole(&console, input.data(), input.size(), sink, capacity);
-  int status = runDialogue(&console);
+  int status = run(&console);
   return {status, console.inputPos, std::string(sink, console.memoryLength)};
+}
+
+// A new dialogue run on input.
+Outcome runOn(const std::string& input, std::size_t capacity) {
+  return onMemoryConsole(input, capacity,
+                         [](Console* console) { return runDialogue(console); });
+}
+
+// A dialogue started on table and run on input; *state is where it stops.
+Outcome runOn(const std::string& input, const LinkTable& table,
+              DialogueState* state) {
+  return onMemoryConsole(input, 1 << 20, [&](Console* console) {
+    startDialogue(state, table);
+    return runDialogue(console, state);
+  });
+}
+
+// Where the dialogue on the game's table waits once it has read input.
+DialogueState stateAfter(const std::string& input) {
+  DialogueState state;
+  runOn(input, gameTable(), &state);
+  return state;
 }
 
 TEST(RunDialogue, StopsWithZeroOnlyAtTheUsersZero) {
@@ -82,13 +110,7 @@ class DialogueStateTest : public testing::TestWithParam<StateCase> {};
 
 TEST_P(DialogueStateTest, IsWhereTheInputEnded) {
   const StateCase& c = GetParam();
-  static Console console;
-  static char sink[1 << 16];
-  console = Console{};
-  openMemoryConsole(&console, c.input, std::strlen(c.input), sink, sizeof sink);
-  DialogueState state;
-  startDialogue(&state);
-  runDialogue(&console, &state);
+  DialogueState state = stateAfter(c.input);
   EXPECT_EQ(state.waitingAt, c.waitingAt);
   EXPECT_EQ(state.current, c.current);
   EXPECT_EQ(
@@ -135,9 +157,7 @@ const StateCase kStateCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(RunDialogue, DialogueStateTest,
                          testing::ValuesIn(kStateCases),
-                         [](const testing::TestParamInfo<StateCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 // Every combo starts afresh: the dialogue run on the input from where the
 // current combo began writes what the whole run wrote from there on.
@@ -148,27 +168,16 @@ TEST(DialogueState, CurrentComboReplaysAlone) {
   };
   for (const char* input : inputs) {
     SCOPED_TRACE(input);
-    static Console console;
-    static char whole[1 << 16];
-    static char alone[1 << 16];
-    console = Console{};
-    std::size_t length = std::strlen(input);
-    openMemoryConsole(&console, input, length, whole, sizeof whole);
+    const std::string whole = input;
     DialogueState state;
-    startDialogue(&state);
-    int status = runDialogue(&console, &state);
-    std::string wholeOutput(whole, console.memoryLength);
-    ASSERT_LE(state.comboInput, length);
-    ASSERT_LE(state.comboOutput, wholeOutput.size());
+    Outcome once = runOn(whole, gameTable(), &state);
+    ASSERT_LE(state.comboInput, whole.size());
+    ASSERT_LE(state.comboOutput, once.output.size());
 
-    console = Console{};
-    openMemoryConsole(&console, input + state.comboInput,
-                      length - state.comboInput, alone, sizeof alone);
     DialogueState again;
-    startDialogue(&again);
-    EXPECT_EQ(runDialogue(&console, &again), status);
-    EXPECT_EQ(std::string(alone, console.memoryLength),
-              wholeOutput.substr(state.comboOutput));
+    Outcome alone = runOn(whole.substr(state.comboInput), gameTable(), &again);
+    EXPECT_EQ(alone.status, once.status);
+    EXPECT_EQ(alone.output, once.output.substr(state.comboOutput));
     EXPECT_EQ(again.comboInput, 0u);
     EXPECT_EQ(again.comboOutput, 0u);
   }
@@ -191,13 +200,7 @@ class TakenAnswerTest : public testing::TestWithParam<TakenCase> {};
 
 TEST_P(TakenAnswerTest, IsTheLastAnswerThatChangedTheState) {
   const TakenCase& c = GetParam();
-  static Console console;
-  static char sink[1 << 16];
-  console = Console{};
-  openMemoryConsole(&console, c.input, std::strlen(c.input), sink, sizeof sink);
-  DialogueState state;
-  startDialogue(&state);
-  runDialogue(&console, &state);
+  DialogueState state = stateAfter(c.input);
   EXPECT_EQ(state.takenInput, c.takenInput);
   EXPECT_EQ(state.takenEnd, c.takenEnd);
   EXPECT_EQ(state.lastStarter, c.lastStarter);
@@ -223,9 +226,7 @@ const TakenCase kTakenCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(RunDialogue, TakenAnswerTest,
                          testing::ValuesIn(kTakenCases),
-                         [](const testing::TestParamInfo<TakenCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 // The dialogue continued line by line, as the web edition gives it a line
 // at a time: each part's output joined up is what one run over the whole
@@ -311,9 +312,7 @@ const PartsCase kPartsCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(RunDialogue, ContinuedDialogueTest,
                          testing::ValuesIn(kPartsCases),
-                         [](const testing::TestParamInfo<PartsCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 // Each part writes only what its answers bring: after the starter 8, the
 // listing and the next-move prompt; after 1, the refusal and the listing
@@ -358,18 +357,6 @@ void PrintTo(const AnswersCase& c, std::ostream* os) { *os << c.name; }
 
 class PromptAnswersTest : public testing::TestWithParam<AnswersCase> {};
 
-// Runs the dialogue on input and returns where it waits.
-DialogueState stateAfter(const char* input) {
-  static Console console;
-  static char sink[1 << 16];
-  console = Console{};
-  openMemoryConsole(&console, input, std::strlen(input), sink, sizeof sink);
-  DialogueState state;
-  startDialogue(&state);
-  runDialogue(&console, &state);
-  return state;
-}
-
 TEST_P(PromptAnswersTest, ListsWhatThePromptTakes) {
   const AnswersCase& c = GetParam();
   PromptAnswers listed;
@@ -403,7 +390,7 @@ TEST_P(PromptAnswersTest, EveryAnswerListedIsTaken) {
     std::string reply = whole.substr(part.size() - 1);
     EXPECT_EQ(reply.find(kImpossible), std::string::npos);
     EXPECT_EQ(reply.find(kNoSuchMove), std::string::npos);
-    DialogueState after = stateAfter(input.c_str());
+    DialogueState after = stateAfter(input);
     EXPECT_TRUE(after.waitingAt != before.waitingAt ||
                 after.length != before.length);
   }
@@ -430,9 +417,7 @@ const AnswersCase kAnswersCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(ListPromptAnswers, PromptAnswersTest,
                          testing::ValuesIn(kAnswersCases),
-                         [](const testing::TestParamInfo<AnswersCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 // The names and glosses offered: a move's menu name and gloss, none for the
 // empty chain, the replay prompt's own words for its answers.
@@ -467,7 +452,8 @@ TEST(FormatSummaryLine, WritesTheChainAndItsLength) {
       {{}, "0+1Zorv\x82\xc5\x82\xb7\x81\x42"},
       {{7}, "7,1+1Zorv\x82\xc5\x82\xb7\x81\x42"},
       {{8, 7, 6, 7}, "8,7,6,7,4+1Zorv\x82\xc5\x82\xb7\x81\x42"},
-      {{1, 2, 1, 3, 1, 4, 2, 2, 3, 2, 5, 3, 5, 4, 5, 8, 6, 2, 6, 6, 7, 6},
+      // The first longest from 1 on the game's table.
+      {gameStarter(1).firstLongest,
        "1,2,1,3,1,4,2,2,3,2,5,3,5,4,5,8,6,2,6,6,7,6,22+1Zorv"
        "\x82\xc5\x82\xb7\x81\x42"},
   };
@@ -507,10 +493,6 @@ namespace {
 // words 1, 12, 13, ..., 18, 2, 23, ..., 8 (Lyndon words of length 1 and 2),
 // and the first move again at the end.
 TEST(StartDialogue, PlaysOnATableOfEveryLink) {
-  LinkTable every = {};
-  for (int32_t k = 1; k <= 8; ++k) {
-    for (int32_t j = 1; j <= 8; ++j) every.rows[k - 1].entries[j] = j;
-  }
   std::vector<int32_t> moves;
   for (int32_t a = 1; a <= 8; ++a) {
     moves.push_back(a);
@@ -528,13 +510,10 @@ TEST(StartDialogue, PlaysOnATableOfEveryLink) {
     chain += std::to_string(move) + ",";
   }
   input += "0\n";
-  static Console console;
-  static char sink[1 << 16];
-  openMemoryConsole(&console, input.data(), input.size(), sink, sizeof sink);
   DialogueState state;
-  startDialogue(&state, every);
-  EXPECT_EQ(runDialogue(&console, &state), kStatusStopped);
-  std::string output(sink, console.memoryLength);
+  Outcome run = runOn(input, completeTable(8), &state);
+  EXPECT_EQ(run.status, kStatusStopped);
+  const std::string& output = run.output;
   const std::string impossible = kImpossible;
   EXPECT_EQ(output.find(impossible), std::string::npos) << "a move refused";
   // Every move may follow the starter, itself included.
@@ -549,20 +528,14 @@ TEST(StartDialogue, PlaysOnATableOfEveryLink) {
 // Every combo starts afresh with the table the dialogue was started on, not
 // with the game's: here a table of one link, 2 -> 2, played twice.
 TEST(StartDialogue, StartsEveryComboWithItsOwnTable) {
-  LinkTable spin = {};
-  spin.rows[2 - 1].entries[2] = 2;
-  const std::string input = "2 2 1 2 2 0";
-  static Console console;
-  static char sink[4096];
-  openMemoryConsole(&console, input.data(), input.size(), sink, sizeof sink);
   DialogueState state;
-  startDialogue(&state, spin);
-  EXPECT_EQ(runDialogue(&console, &state), kStatusStopped);
+  Outcome run = runOn("2 2 1 2 2 0", tableOf({{2, 2}}), &state);
+  EXPECT_EQ(run.status, kStatusStopped);
   const std::string combo = std::string(kMenuLine1) + "\n" + kMenuLine2 + "\n" +
                             kStarterPrompt + "2," + kCanFollow +
                             kNextMovePrompt + kNoMoreLinks + "\n\n2,2,2" +
                             kChainLengthTail + kReplayPrompt;
-  EXPECT_EQ(std::string(sink, console.memoryLength), combo + combo);
+  EXPECT_EQ(run.output, combo + combo);
 }
 
 }  // namespace

@@ -6,21 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "support/test_tables.h"
+
 namespace combo {
 namespace {
 
-// The link chart as printed for players, typed in by hand: row k, entries
-// 0 to 8. Tests compare the table with this, never with itself.
-constexpr int32_t kChart[8][9] = {
-    {0, 0, 2, 3, 4, 0, 6, 7, 0},  // 1 air float
-    {0, 1, 2, 3, 0, 5, 6, 0, 0},  // 2 air spin
-    {0, 1, 2, 0, 0, 5, 0, 0, 0},  // 3 air knockback
-    {0, 0, 2, 3, 0, 5, 6, 7, 8},  // 4 air bounce
-    {0, 0, 2, 3, 4, 0, 6, 7, 8},  // 5 ground float
-    {0, 0, 2, 0, 0, 0, 6, 7, 0},  // 6 ground spin
-    {0, 0, 0, 0, 0, 0, 6, 0, 0},  // 7 ground knockback
-    {0, 0, 0, 0, 0, 0, 6, 7, 0},  // 8 ground bounce
-};
+// Entry j of row k as the link chart printed for players has it
+// (kGameTableText, typed in by hand): j if j may follow k, 0 otherwise,
+// and entry 0 always 0. Tests compare the table with this, never with
+// itself.
+int32_t chartEntry(int32_t k, int32_t j) {
+  return j >= 1 && chartLinks(k, j) ? j : 0;
+}
 
 std::vector<int32_t> followUps(const LinkTable& table, int32_t k) {
   FollowUps open = openFollowUps(table, k);
@@ -33,7 +30,7 @@ void expectChartExcept(const LinkTable& table,
                        const std::vector<std::pair<int, int>>& closed) {
   for (int k = 1; k <= 8; ++k) {
     for (int j = 0; j <= 8; ++j) {
-      int32_t want = kChart[k - 1][j];
+      int32_t want = chartEntry(k, j);
       for (const auto& link : closed) {
         if (link.first == k && link.second == j) want = 0;
       }
@@ -72,9 +69,7 @@ const RowCase kRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(ResetLinks, InitialRowTest, testing::ValuesIn(kRows),
-                         [](const testing::TestParamInfo<RowCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 TEST(ResetLinks, HoldsTheChartWith31OpenLinks) {
   LinkTable table;
@@ -103,7 +98,7 @@ TEST(ResetLinks, RestoresTheChartAfterAnyClosures) {
 TEST(CloseLink, ChangesOnlyThatEntry) {
   for (int k = 1; k <= 8; ++k) {
     for (int j = 1; j <= 8; ++j) {
-      if (kChart[k - 1][j] == 0) continue;
+      if (chartEntry(k, j) == 0) continue;
       SCOPED_TRACE("closed " + std::to_string(k) + " to " + std::to_string(j));
       LinkTable table;
       resetLinks(&table);
@@ -157,7 +152,7 @@ TEST(IsLinkOpen, MatchesTheChart) {
   resetLinks(&table);
   for (int k = 1; k <= 8; ++k) {
     for (int j = 0; j <= 8; ++j) {
-      EXPECT_EQ(isLinkOpen(table, k, j), kChart[k - 1][j] != 0)
+      EXPECT_EQ(isLinkOpen(table, k, j), chartEntry(k, j) != 0)
           << k << " to " << j;
     }
   }

@@ -9,25 +9,10 @@
 #include <ostream>
 #include <string>
 
+#include "support/test_tables.h"
+
 namespace combo {
 namespace {
-
-// The game's table as a person reads it off the link chart.
-constexpr char kGameTableText[] =
-    "1: 2 3 4 6 7\n"
-    "2: 1 2 3 5 6\n"
-    "3: 1 2 5\n"
-    "4: 2 3 5 6 7 8\n"
-    "5: 2 3 4 6 7 8\n"
-    "6: 2 6 7\n"
-    "7: 6\n"
-    "8: 6 7\n";
-
-LinkTable gameTable() {
-  LinkTable table;
-  resetLinks(&table);
-  return table;
-}
 
 bool sameTable(const LinkTable& a, const LinkTable& b) {
   for (int32_t k = 0; k < kMoveKinds; ++k) {
@@ -65,11 +50,7 @@ TEST(ReadTableText, ReadsBackWhatWasWritten) {
       << error.line << ":" << error.column << ": " << error.expected;
   EXPECT_TRUE(sameTable(table, gameTable()));
   // Every link of all 64, and none at all.
-  LinkTable full = {};
-  for (int32_t k = 1; k <= 8; ++k) {
-    for (int32_t j = 1; j <= 8; ++j) full.rows[k - 1].entries[j] = j;
-  }
-  for (const LinkTable& want : {full, LinkTable{}}) {
+  for (const LinkTable& want : {completeTable(8), LinkTable{}}) {
     std::string text = written(want);
     LinkTable got;
     ASSERT_TRUE(readTableText(text.data(), text.size(), &got, &error)) << text;
@@ -125,9 +106,7 @@ const GoodCase kGoodCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(ReadTableText, GoodTableTest,
                          testing::ValuesIn(kGoodCases),
-                         [](const testing::TestParamInfo<GoodCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 // A fault, where it stands and what was expected there.
 struct BadCase {
@@ -207,9 +186,7 @@ const BadCase kBadCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(ReadTableText, BadTableTest,
                          testing::ValuesIn(kBadCases),
-                         [](const testing::TestParamInfo<BadCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 // The largest file that is allowed: the game's table, then a comment that
 // fills it to the last byte.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -24,7 +25,7 @@ std::string fromShiftJis(const std::string& bytes) {
 }
 
 struct TextCase {
-  const char* name;
+  std::string name;
   std::string bytes;
   const char* readable;  // UTF-8
   size_t shiftJisLength;
@@ -61,18 +62,33 @@ const TextCase kTexts[] = {
     {"ReplayPromptLine2", kReplayPromptLine2, "選択してください：", 18},
     {"ReplayChoiceOnceMore", kReplayChoices[0].name, "もう一回", 8},
     {"ReplayChoiceStop", kReplayChoices[1].name, "もうやめる", 10},
-    // The names of the move kinds, as charts show them.
-    {"MoveName1", kMoveNames[0].menuName, "空中浮き", 8},
-    {"MoveName2", kMoveNames[1].menuName, "空中きりもみ", 12},
-    {"MoveName3", kMoveNames[2].menuName, "空中ふっとばし", 14},
-    {"MoveName4", kMoveNames[3].menuName, "空中バウンド", 12},
-    {"MoveName5", kMoveNames[4].menuName, "地上浮き", 8},
-    {"MoveName6", kMoveNames[5].menuName, "地上きりもみ", 12},
-    {"MoveName7", kMoveNames[6].menuName, "地上ふっとばし", 14},
-    {"MoveName8", kMoveNames[7].menuName, "地上バウンド", 12},
     {"GroupAir", kMoveGroups[0].name, "空中", 4},
     {"GroupGround", kMoveGroups[1].name, "地上", 4},
 };
+
+// The names of the move kinds as charts show them, move k's at k - 1, and
+// their lengths in Shift_JIS.
+struct NameText {
+  const char* readable;
+  size_t shiftJisLength;
+};
+
+const NameText kMoveNameTexts[] = {
+    {"空中浮き", 8},        {"空中きりもみ", 12}, {"空中ふっとばし", 14},
+    {"空中バウンド", 12},   {"地上浮き", 8},      {"地上きりもみ", 12},
+    {"地上ふっとばし", 14}, {"地上バウンド", 12}};
+static_assert(std::size(kMoveNameTexts) == kMoveKinds, "a name for each");
+
+// kTexts, and the name of each move kind k as the case "MoveNamek".
+std::vector<TextCase> everyText() {
+  std::vector<TextCase> texts(std::begin(kTexts), std::end(kTexts));
+  for (int32_t k = 1; k <= kMoveKinds; ++k) {
+    const NameText& name = kMoveNameTexts[k - 1];
+    texts.push_back({"MoveName" + std::to_string(k), kMoveNames[k - 1].menuName,
+                     name.readable, name.shiftJisLength});
+  }
+  return texts;
+}
 
 // The replay choices are the ones the prompt names, in its order:
 // "1,もう一回 0,もうやめる" is "ANSWER,NAME" for each, joined by a space.
@@ -88,10 +104,8 @@ TEST(ReplayChoices, AreTheOnesThePromptNames) {
   EXPECT_STREQ(kReplayChoices[1].gloss, "stop");
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, TextTest, testing::ValuesIn(kTexts),
-                         [](const testing::TestParamInfo<TextCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Texts, TextTest, testing::ValuesIn(everyText()),
+                         testing::PrintToStringParamName());
 
 // The texts read line by line in English are the very lines the dialogue
 // writes: the prompts with a line break inside, taken apart, give the whole.

@@ -50,18 +50,23 @@ PROMPT_ENDS = ["：".encode("utf-8"), "：".encode("shift_jis")]
 MENU_UTF8 = "1,空中浮き 2,空中きりもみ".encode("utf-8")
 MENU_SJIS = "1,空中浮き 2,空中きりもみ".encode("shift_jis")
 
-# Like luit: runs the command after "--" on a pseudo-terminal of its own, in
-# a session of its own, with this terminal in raw mode meanwhile, shows the
-# command's Shift_JIS output in UTF-8, and does not pass on its exit status.
-# A signal that ends it leaves the terminal in raw mode, as with luit.
-WORKING_LUIT = """#!%(python)s
-import codecs, os, pty, select, signal, sys, termios, tty
+# How the stand-ins for luit written in Python begin, as luit does: the
+# command after "--" started on a pseudo-terminal of its own, in a session
+# of its own (master is that terminal).
+LUIT_START = """#!%(python)s
+import codecs, fcntl, os, pty, select, signal, sys, termios, tty
 argv = sys.argv[sys.argv.index("--") + 1:]
 pid, master = pty.fork()
 if pid == 0:
     signal.signal(signal.SIGPIPE, signal.SIG_DFL)
     os.execvp(argv[0], argv)
-saved = termios.tcgetattr(0)
+"""
+
+# Like luit: runs the command, with this terminal in raw mode meanwhile,
+# shows the command's Shift_JIS output in UTF-8, and does not pass on its
+# exit status. A signal that ends it leaves the terminal in raw mode, as
+# with luit.
+WORKING_LUIT = LUIT_START + """saved = termios.tcgetattr(0)
 tty.setraw(0)
 decode = codecs.getincrementaldecoder("shift_jis")("replace").decode
 try:
@@ -97,14 +102,7 @@ kill -SEGV $$
 # Like luit when its encodings cannot be read: it starts the command, makes
 # this terminal raw and non-blocking, and crashes at the command's first
 # output, which is never shown.
-LUIT_CRASHING_AT_OUTPUT = """#!%(python)s
-import fcntl, os, pty, signal, sys, tty
-argv = sys.argv[sys.argv.index("--") + 1:]
-pid, master = pty.fork()
-if pid == 0:
-    signal.signal(signal.SIGPIPE, signal.SIG_DFL)
-    os.execvp(argv[0], argv)
-tty.setraw(0)
+LUIT_CRASHING_AT_OUTPUT = LUIT_START + """tty.setraw(0)
 fcntl.fcntl(0, fcntl.F_SETFL, fcntl.fcntl(0, fcntl.F_GETFL) | os.O_NONBLOCK)
 os.read(master, 1)
 os.kill(os.getpid(), signal.SIGSEGV)
@@ -186,6 +184,13 @@ class Session(Terminal):
             if not self.read(min(left, 0.1)):
                 break
         return self.wait()
+
+    def expect_end(self, status):
+        """Reads the rest of the screen, and fails unless play ends with
+        `status` and leaves the terminal as it found it and nothing behind."""
+        expect_status(self.finish(), status, self)
+        self.check_settings_restored()
+        self.check_nothing_left()
 
     def shown(self):
         return shown(self.screen)
@@ -281,23 +286,19 @@ def test_luit_crashes_at_start(play, build):
     expect_on_screen(b"play: luit failed (signal SEGV)", s)
     expect_on_screen(MENU_SJIS, s)  # the game itself, without luit
     s.type(b"0\n0\n")
-    expect_status(s.finish(), 0, s)
-    s.check_settings_restored()
-    s.check_nothing_left()
+    s.expect_end(0)
     s.close()
 
 
 def expect_luit_failed_in_game(s):
     """play ends on a fresh line after saying that luit failed, with status
     2; no game starts without luit; the terminal is as it was."""
-    expect_status(s.finish(), 2, s)
+    s.expect_end(2)
     if not s.screen.endswith(b"\r\n" + LUIT_FAILED + b"\r\n"):
         fail("the screen does not end with a line break and %r: %r"
              % (LUIT_FAILED, s.screen[-120:]))
     if MENU_SJIS in s.screen:
         fail("a game was started without luit:\n" + s.shown())
-    s.check_settings_restored()
-    s.check_nothing_left()
     s.close()
 
 
@@ -329,9 +330,7 @@ def test_encodings_missing(play, build):
             fail("luit was started:\n" + s.shown())
         expect_on_screen(MENU_SJIS, s)
         s.type(b"0\n0\n")
-        expect_status(s.finish(), 0, s)
-        s.check_settings_restored()
-        s.check_nothing_left()
+        s.expect_end(0)
         s.close()
 
 
@@ -340,9 +339,7 @@ def play_through_luit(play, build, keys, status):
     s.wait_for_prompt()
     expect_on_screen(MENU_UTF8, s)
     s.type(keys)
-    expect_status(s.finish(), status, s)
-    s.check_settings_restored()
-    s.check_nothing_left()
+    s.expect_end(status)
     return s
 
 
@@ -387,11 +384,9 @@ def test_ctrl_z(play, build):
         "7\r\n6,が、繋がります。次の技を選んでください：".encode()),
         "the listing after 8 and 7")
     s.type(b"6\n7\n0\n")
-    expect_status(s.finish(), 0, s)
+    s.expect_end(0)
     expect_on_screen(b"play ended: 0", s)
     expect_on_screen("8,7,6,7,4+1Zorvです。".encode(), s)
-    s.check_settings_restored()
-    s.check_nothing_left()
     s.close()
 
 
@@ -401,10 +396,9 @@ def signal_play(play, build, send, status):
     send(s)
     if status is None:  # the terminal is gone: nothing more to see on it
         s.wait()
+        s.check_nothing_left()
     else:
-        expect_status(s.finish(), status, s)
-        s.check_settings_restored()
-    s.check_nothing_left()
+        s.expect_end(status)
     s.close()
 
 

@@ -10,67 +10,71 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "support/atlas_tables.h"
-#include "support/reference_walk.h"
+#include "support/count_text.h"
+#include "support/game_figures.h"
+#include "support/test_tables.h"
 
 namespace combo {
 namespace {
 
 static AtlasSearch gSearch;  // about 2 MiB: off the stack
 
-struct CountCase {
-  const char* name;
-  BigCount count;
-  const char* want;
+// What a write on a memory console with room for capacity bytes returned,
+// and what it wrote.
+struct Written {
+  int status;
+  std::string output;
 };
 
-void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
+template <typename Write>
+Written writtenBy(std::size_t capacity, Write write) {
+  static Console console;
+  static char sink[1 << 16];
+  console = Console{};
+  openMemoryConsole(&console, nullptr, 0, sink, capacity);
+  int status = write(&console);
+  return {status, std::string(sink, console.memoryLength)};
+}
 
-class WriteCountTest : public testing::TestWithParam<CountCase> {};
+// The outputs of combo-atlas written by hand for the process tests
+// (tests/programs/atlas), and the whole of a file there.
+const std::string kOutputs = COMBO_ATLAS_OUTPUTS;
+
+std::string fileText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  EXPECT_TRUE(file) << path;
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+class WriteCountTest : public testing::TestWithParam<CountText> {};
 
 // Written between two other texts, so a digit too many or too few, or a
 // stray byte, shows.
 TEST_P(WriteCountTest, WritesEveryDigit) {
-  static Console console;
-  char sink[64];
-  console = Console{};
-  openMemoryConsole(&console, nullptr, 0, sink, sizeof sink);
-  writeText(&console, "[");
-  internal::writeCount(&console, GetParam().count);
-  writeText(&console, "]");
-  ASSERT_TRUE(finishOutput(&console));
-  EXPECT_EQ(std::string(sink, console.memoryLength),
-            "[" + std::string(GetParam().want) + "]");
+  Written run = writtenBy(1 << 16, [](Console* console) {
+    writeText(console, "[");
+    internal::writeCount(console, GetParam().value);
+    writeText(console, "]");
+    return static_cast<int>(finishOutput(console));
+  });
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, "[" + std::string(GetParam().digits) + "]");
 }
 
-// 2^64 and 2^128, least significant limb first.
-constexpr BigCount kTwoTo64 = {{0, 0, 1}};
-constexpr BigCount kTwoTo128 = {{0, 0, 0, 0, 1}};
-
-const CountCase kCountCases[] = {
-    {"Zero", bigCountOf(0), "0"},
-    {"OneDigit", bigCountOf(7), "7"},
-    {"Ten", bigCountOf(10), "10"},
-    {"NineDigits", bigCountOf(123456789), "123456789"},
-    {"LargestOf32Bits", bigCountOf(4294967295u), "4294967295"},
-    {"Past32Bits", bigCountOf(4294967296u), "4294967296"},
-    {"NineteenDigits", bigCountOf(9999999999999999999u), "9999999999999999999"},
-    {"TwentyDigits", bigCountOf(10000000000000000000u), "10000000000000000000"},
-    {"LargestOf64Bits", bigCountOf(18446744073709551615u),
-     "18446744073709551615"},
-    {"Past64Bits", kTwoTo64, "18446744073709551616"},
-    {"Past128Bits", kTwoTo128, "340282366920938463463374607431768211456"},
-};
-
 INSTANTIATE_TEST_SUITE_P(Internal, WriteCountTest,
-                         testing::ValuesIn(kCountCases),
-                         [](const testing::TestParamInfo<CountCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::ValuesIn(kCountTexts),
+                         testing::PrintToStringParamName());
+
+// 2^64, least significant limb first.
+constexpr BigCount kTwoTo64 = {{0, 0, 1}};
 
 struct EstimateCase {
   const char* name;
@@ -95,7 +99,7 @@ const EstimateCase kEstimateCases[] = {
     {"Ten", 10.0, "1.00e1"},
     {"RoundsDown", 999.4, "9.99e2"},
     {"RoundsUpIntoTheExponent", 999.6, "1.00e3"},
-    {"TheGamesStarter1", 8199578.0, "8.20e6"},
+    {"TheGamesStarter1", static_cast<double>(gameStarter(1).combos), "8.20e6"},
     {"Past64Bits", 12345678901234567890.0, "1.23e19"},
     {"TwoDigitExponent", 3.1415e40, "3.14e40"},
     {"ThreeDigitExponent", 1e100, "1.00e100"},
@@ -103,19 +107,16 @@ const EstimateCase kEstimateCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Internal, FormatEstimateTest,
                          testing::ValuesIn(kEstimateCases),
-                         [](const testing::TestParamInfo<EstimateCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 // What writeTableAtlas writes for atlas.
 std::string atlasWritten(const TableAtlas& atlas, bool estimate) {
-  static Console console;
-  static char sink[4096];
-  console = Console{};
-  openMemoryConsole(&console, nullptr, 0, sink, sizeof sink);
-  writeTableAtlas(&console, atlas, estimate);
-  EXPECT_TRUE(finishOutput(&console));
-  return std::string(sink, console.memoryLength);
+  Written run = writtenBy(1 << 16, [&](Console* console) {
+    writeTableAtlas(console, atlas, estimate);
+    return static_cast<int>(finishOutput(console));
+  });
+  EXPECT_EQ(run.status, 1);
+  return run.output;
 }
 
 // Figures set by hand, as no table at hand gives them all: a count past
@@ -127,7 +128,7 @@ TableAtlas handMadeAtlas() {
   atlas.rows[0] = {3, kTwoTo64, {4, 4}, {5, 6}, {3, 1, 2, 3, 1}, {}, 0};
   atlas.rows[1] = {5, bigCountOf(1), {1, 3}, {2, 2}, {5, 5}, {}, 0};
   atlas.rows[0].combosAtLeast = bigCountOf(1234);
-  atlas.rows[0].combosEstimate = 8199578.0;
+  atlas.rows[0].combosEstimate = static_cast<double>(gameStarter(1).combos);
   atlas.rows[1].combosAtLeast = bigCountOf(1);
   atlas.rows[1].combosEstimate = 1.0;
   return atlas;
@@ -156,18 +157,21 @@ TEST(WriteTableAtlas, NamesTheNextMoveAfterAComboBegun) {
   EXPECT_EQ(atlasWritten(atlas, true).substr(0, 21), "next\tcombos_at_least\t");
 }
 
-struct Written {
-  int status;
-  std::string output;
-};
-
 Written runAtlasInto(std::size_t capacity) {
-  static Console console;
-  static char sink[1 << 16];
-  console = Console{};
-  openMemoryConsole(&console, nullptr, 0, sink, capacity);
-  int status = runAtlas(&console);
-  return {status, std::string(sink, console.memoryLength)};
+  return writtenBy(capacity,
+                   [](Console* console) { return runAtlas(console); });
+}
+
+// The line of the whole atlas for starter, from the game's figures.
+std::string gameAtlasLine(int32_t starter) {
+  const ComboFigures& f = gameStarter(starter);
+  std::string line = std::to_string(starter) + "\t" + std::to_string(f.combos) +
+                     "\t" + std::to_string(f.shortest) + "\t" +
+                     std::to_string(f.longest) + "\t";
+  for (std::size_t i = 0; i < f.firstLongest.size(); ++i) {
+    line += (i > 0 ? "," : "") + std::to_string(f.firstLongest[i]);
+  }
+  return line;
 }
 
 TEST(RunAtlas, WritesTheHeaderAndOneLinePerStarter) {
@@ -187,25 +191,9 @@ TEST(RunAtlas, WritesTheHeaderAndOneLinePerStarter) {
   }
   EXPECT_EQ(start, run.output.size()) << "the last line has no line break";
   ASSERT_EQ(lines.size(), 8u);
-  // Starter 7's line, from the reference walk of every combo.
-  LinkTable game;
-  resetLinks(&game);
-  static ReferenceWalk walk;  // about 20 KiB: off the stack
-  startReferenceWalk(&walk, game);
-  WalkFigures seven = walkFromStarter(&walk, 7);
-  std::string want = "7\t" + std::to_string(seven.combos) + "\t" +
-                     std::to_string(seven.shortest) + "\t" +
-                     std::to_string(seven.longest) + "\t";
-  for (int32_t i = 0; i < seven.longest; ++i) {
-    want += (i > 0 ? "," : "") + std::to_string(seven.example[i]);
+  for (int32_t starter = 1; starter <= 8; ++starter) {
+    EXPECT_EQ(lines[starter - 1], gameAtlasLine(starter));
   }
-  EXPECT_EQ(lines[6], want);
-  // Starter 1's figures known from play.
-  EXPECT_EQ(lines[0].substr(0, 2), "1\t");
-  EXPECT_NE(lines[0].find("\t4\t22\t1,2,1,3,1,4,2,2,3,2,5,3,5,4,5,8,6,2,6,6,7,"
-                          "6"),
-            std::string::npos)
-      << lines[0];
 }
 
 TEST(RunAtlas, ReportsAFailedWrite) {
@@ -249,14 +237,10 @@ TEST(WriteFollowUps, WritesTheHeaderAloneForACompleteCombo) {
 }
 
 Written runCommandInto(std::vector<const char*> args, std::size_t capacity) {
-  static Console console;
-  static char sink[1 << 16];
-  console = Console{};
-  openMemoryConsole(&console, nullptr, 0, sink, capacity);
   args.insert(args.begin(), "combo-atlas");
-  int status =
-      runAtlasCommand(&console, static_cast<int>(args.size()), args.data());
-  return {status, std::string(sink, console.memoryLength)};
+  return writtenBy(capacity, [&args](Console* console) {
+    return runAtlasCommand(console, static_cast<int>(args.size()), args.data());
+  });
 }
 
 // The example to check by hand: after 7, 6, 7 the link from 7 to 6 is used
@@ -293,33 +277,9 @@ TEST(RunAtlasCommand, WritesTheWholeAtlasWithoutArguments) {
   EXPECT_EQ(run.output, runAtlasInto(1 << 16).output);
 }
 
-// The whole usage text, every byte of it.
+// The whole usage text, every byte of it, as usage.out holds it.
 TEST(RunAtlasCommand, WritesTheUsageForEitherHelpOption) {
-  const char* usage =
-      "usage: combo-atlas [--table FILE] [--estimate] [--] [MOVE...]\n"
-      "       combo-atlas [--table FILE] --print-table\n"
-      "\n"
-      "Without MOVE: for each starter 1 to 8, the complete combos that begin\n"
-      "with it: how many, the fewest and the most moves, the first longest.\n"
-      "\n"
-      "With MOVE...: a combo begun, as the dialogue accepts it (a starter "
-      "1 to\n"
-      "8, then follow-ups over links still open), and the same figures for\n"
-      "the complete combos that go on from it, one line for each next move.\n"
-      "\n"
-      "--table FILE   the link table that FILE holds, not the game's, in the\n"
-      "               format that --print-table writes.\n"
-      "--estimate     at once, instead of the exact count: a proven lower\n"
-      "               bound on it (combos_at_least) and an estimate.\n"
-      "--print-table  writes the table in that format, and nothing else.\n"
-      "-h or --help writes this text. \"--\" ends the options: every argument\n"
-      "after it is a move, even -h.\n"
-      "\n"
-      "Output: lines of ASCII fields separated by tabs, after a header line;\n"
-      "a length LOW..HIGH is a range the search could not narrow further.\n"
-      "A long count shows its progress on standard error at a terminal.\n"
-      "Exit status: 0 when done, 1 for a bad argument or table file, 2 if\n"
-      "the output cannot be written. See combo-atlas(1).\n";
+  const std::string usage = fileText(kOutputs + "/usage.out");
   Written shortForm = runCommandInto({"-h"}, 1 << 16);
   Written longForm = runCommandInto({"7", "--help", "x"}, 1 << 16);
   EXPECT_EQ(shortForm.status, kAtlasStatusDone);
@@ -347,20 +307,10 @@ TEST(RunAtlasCommand, WritesNothingForABadArgument) {
   EXPECT_EQ(run.output, "");
 }
 
-// The game's table as --print-table writes it: doc/dialogue.md's link chart,
-// row by row.
-const char kGameTableText[] =
-    "1: 2 3 4 6 7\n"
-    "2: 1 2 3 5 6\n"
-    "3: 1 2 5\n"
-    "4: 2 3 5 6 7 8\n"
-    "5: 2 3 4 6 7 8\n"
-    "6: 2 6 7\n"
-    "7: 6\n"
-    "8: 6 7\n";
-
 const std::string kRingTable = std::string(COMBO_TABLES_DIR) + "/ring.table";
 
+// The game's table as --print-table writes it: doc/dialogue.md's link chart,
+// row by row.
 TEST(RunAtlasCommand, PrintsTheGamesTable) {
   Written run = runCommandInto({"--print-table"}, 1 << 16);
   EXPECT_EQ(run.status, kAtlasStatusDone);
@@ -375,20 +325,12 @@ TEST(RunAtlasCommand, PrintsATableFileNormalised) {
   EXPECT_EQ(run.output, "1: 1 2\n2: 3\n3: 1\n4:\n5:\n6:\n7:\n8:\n");
 }
 
-// What the ring's atlas is, listed by hand in table_atlas_test.cpp.
+// What the ring's atlas is, written by hand in ring.out (the figures of
+// kAirRing in test_tables.h).
 TEST(RunAtlasCommand, WritesTheAtlasOfATableFile) {
   Written run = runCommandInto({"--table", kRingTable.c_str()}, 1 << 16);
   EXPECT_EQ(run.status, kAtlasStatusDone);
-  EXPECT_EQ(run.output,
-            "starter\tcombos\tshortest\tlongest\tlongest_example\n"
-            "1\t2\t5\t5\t1,1,2,3,1\n"
-            "2\t2\t4\t5\t2,3,1,1,2\n"
-            "3\t2\t4\t5\t3,1,1,2,3\n"
-            "4\t1\t1\t1\t4\n"
-            "5\t1\t1\t1\t5\n"
-            "6\t1\t1\t1\t6\n"
-            "7\t1\t1\t1\t7\n"
-            "8\t1\t1\t1\t8\n");
+  EXPECT_EQ(run.output, fileText(kOutputs + "/ring.out"));
 }
 
 // ---- The arguments, a table of cases -------------------------------------
@@ -583,9 +525,7 @@ const ArgumentCase kArgumentCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(ReadAtlasCommand, ReadAtlasCommandTest,
                          testing::ValuesIn(kArgumentCases),
-                         [](const testing::TestParamInfo<ArgumentCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 TEST(RunAtlasCommand, ReportsAFailedWriteOfEachAnswer) {
   EXPECT_EQ(runCommandInto({"7", "6"}, 10).status, kAtlasStatusOutputFailed);

@@ -21,6 +21,11 @@ Usage: process_test.py TEST PROGRAM DATA_DIR
   file_size_limit  a file-size limit below the output's size
   unused_input     input after the last answer is left for the next program
                    that reads a seekable standard input
+  table_option     --table=FILE plays on the table as --table FILE does (the
+                   ring of the table-ring transcript); a table file of one
+                   byte is read, and refused for what it holds; a table read
+                   through a pipe whose last byte comes in a write of its
+                   own (--table /dev/fd/N) is read whole
   atlas_nonblocking_output, atlas_file_size_limit
                    the same for combo-atlas (PROGRAM), whose expected output
                    is DATA_DIR/atlas.out
@@ -41,12 +46,17 @@ Usage: process_test.py TEST PROGRAM DATA_DIR
                    on a pseudo-terminal, a count of a few seconds
                    (DATA_DIR/random52.table): the progress line is blanked
                    out before the output, which is what a pipe receives
+  atlas_table_through_pipe
+                   --table /dev/stdin --print-table, the game's table
+                   (DATA_DIR/game.table) coming through a pipe whose last
+                   byte comes in a write of its own: the table is read whole
 DATA_DIR holds the transcripts (for combo) or atlas.out and the tables of
 tests/programs/atlas (for combo-atlas).
 Delays in these tests only make a fault show; what they check is bytes and
 exit statuses, never times.
 """
 
+import fcntl
 import os
 import re
 import resource
@@ -54,7 +64,9 @@ import select
 import signal
 import subprocess
 import sys
+import struct
 import tempfile
+import termios
 import threading
 import time
 
@@ -429,6 +441,91 @@ def test_unused_input(program, transcripts):
         fail("on a pipe: status %d, rest %r" % (proc.returncode, proc.stdout))
 
 
+def pipe_with_last_byte_alone(data):
+    """Returns the read end of a pipe that is given data, all of it but the
+    last byte at once, and that byte in a write of its own once the reader
+    has taken the rest, so that the reader's last read returns one byte
+    alone; then the pipe is closed. A thread writes; join it when done."""
+    read_end, write_end = os.pipe()
+
+    def waiting():
+        held = fcntl.ioctl(write_end, termios.FIONREAD, b"\0\0\0\0")
+        return struct.unpack("i", held)[0]
+
+    def feed():
+        os.write(write_end, data[:-1])
+        deadline = time.monotonic() + TIMEOUT
+        while waiting() > 0 and time.monotonic() < deadline:
+            time.sleep(0.01)
+        os.write(write_end, data[-1:])
+        os.close(write_end)
+
+    writer = threading.Thread(target=feed)
+    writer.start()
+    return read_end, writer
+
+
+def run_with_table_pipe(argv, table, typed=None):
+    """Runs argv with a pipe that brings the bytes of `table`, its last byte
+    alone: on standard input if `typed` is None, otherwise as the descriptor
+    that "{fd}" in argv names, with `typed` on standard input. Returns the
+    status, standard output and standard error."""
+    read_end, writer = pipe_with_last_byte_alone(table)
+    argv = [arg.replace("{fd}", str(read_end)) for arg in argv]
+    if typed is None:
+        proc = subprocess.run(argv, stdin=read_end, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=TIMEOUT)
+    else:
+        proc = subprocess.run(argv, input=typed, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, pass_fds=(read_end,),
+                              timeout=TIMEOUT)
+    os.close(read_end)
+    writer.join(TIMEOUT)
+    return proc.returncode, proc.stdout, proc.stderr
+
+
+# The table of the table-ring transcript, and its screen.
+RING = "tables/ring.table"
+RING_CASE = "table-ring"
+
+
+def test_table_option(program, transcripts):
+    ring = os.path.join(transcripts, RING)
+    want = expected(transcripts, RING_CASE + ".out")
+    with open(os.path.join(transcripts, RING_CASE + ".in"), "rb") as f:
+        typed = f.read()
+    with open(ring, "rb") as f:
+        table = f.read()
+
+    # The option and its file in one argument.
+    proc = subprocess.run([program, "--table=" + ring], input=typed,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          timeout=TIMEOUT)
+    if proc.returncode != 0 or proc.stderr or proc.stdout != want:
+        fail("--table=%s: status %d, standard error %r, output:\n%s"
+             % (RING, proc.returncode, proc.stderr, shown(proc.stdout)))
+
+    # A file of one byte, a comment alone: read, and refused as a table.
+    with tempfile.TemporaryDirectory() as work:
+        one = os.path.join(work, "one.table")
+        with open(one, "wb") as f:
+            f.write(b"#")
+        proc = subprocess.run([program, "--table", one], input=typed,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              timeout=TIMEOUT)
+    refusal = (one + ':1:2: expected row 1, beginning "1:"\n').encode()
+    if proc.returncode != 1 or proc.stderr != refusal or proc.stdout:
+        fail("a table of one byte: status %d, standard error %r, output %r"
+             % (proc.returncode, proc.stderr, proc.stdout[:80]))
+
+    # The ring through a pipe, its last byte alone.
+    status, out, err = run_with_table_pipe(
+        [program, "--table", "/dev/fd/{fd}"], table, typed)
+    if status != 0 or err or out != want:
+        fail("the ring through a pipe: status %d, standard error %r, "
+             "output:\n%s" % (status, err, shown(out)))
+
+
 def atlas_expected(data):
     with open(os.path.join(data, "atlas.out"), "rb") as f:
         return f.read()
@@ -622,6 +719,16 @@ def test_atlas_progress_done(program, data):
     if screen.replace(b"\r\n", b"\n") != piped:
         fail("on a terminal the output differs from a pipe's:\n%s"
              % ascii_shown(screen))
+
+
+def test_atlas_table_through_pipe(program, data):
+    with open(os.path.join(data, "game.table"), "rb") as f:
+        table = f.read()
+    status, out, err = run_with_table_pipe(
+        [program, "--table", "/dev/stdin", "--print-table"], table)
+    if status != 0 or err or out != table:
+        fail("status %d, standard error %r, output:\n%s"
+             % (status, err, ascii_shown(out)))
 
 
 def main():

@@ -60,9 +60,7 @@ const EnglishCase kEnglishCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(English, ToEnglishTest,
                          testing::ValuesIn(kEnglishCases),
-                         [](const testing::TestParamInfo<EnglishCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 // A line read a part at a time reads as the whole line does, however the
 // parts fall: across a text, between the two bytes of a character, after

@@ -45,6 +45,9 @@ const NarrowCase kNarrowCases[] = {
     {"FullWidthCommaKept", "\xef\xbc\x8c", "\xef\xbc\x8c"},    // ， (U+FF0C)
     {"FullWidthLetterKept", "\xef\xbd\x98", "\xef\xbd\x98"},   // ｘ (U+FF58)
     {"DashKept", "\xe2\x80\x93", "\xe2\x80\x93"},              // – (U+2013)
+    // 、 and 。 begin with the two bytes that begin the ideographic space.
+    {"IdeographicCommaKept", "\xe3\x80\x81", "\xe3\x80\x81"},  // 、 (U+3001)
+    {"IdeographicFullStopKept", "\xe3\x80\x82", "\xe3\x80\x82"},  // 。 (U+3002)
     {"JapaneseKept", "\xe3\x81\x82\xef\xbc\x98",
      "\xe3\x81\x82"
      "8"},  // あ８
@@ -55,9 +58,7 @@ const NarrowCase kNarrowCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(NarrowFullWidth, NarrowFullWidthTest,
                          testing::ValuesIn(kNarrowCases),
-                         [](const testing::TestParamInfo<NarrowCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace combo

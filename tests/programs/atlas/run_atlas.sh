@@ -9,7 +9,9 @@
 #                   line on standard error naming the cause
 #   arguments       a table of bad arguments: each gives exit status 1, its
 #                   one line on standard error and nothing on standard
-#                   output; -h and --help give the usage text and status 0
+#                   output (a table file of one byte among them, read and
+#                   refused for what it holds); -h and --help give the usage
+#                   text (usage.out) and status 0
 #   follow_up_sums  for each starter, the lines of "combo-atlas STARTER" add
 #                   up to its line of atlas.out: the sum of the combos, the
 #                   fewest and the most moves, and the first longest example
@@ -24,8 +26,13 @@
 # PROGRAM may be an emulator followed by the program. With COMBO_CRLF=1 the
 # program is expected to end its lines with CR LF, as on Windows.
 #
+<<<<<<< HEAD
 # The expected lines are written here by hand, and so are ring*.out and
 # game.table (from doc/dialogue.md's link chart).
+=======
+# The expected lines are written here by hand, and so are ring*.out,
+# usage.out and game.table (from doc/dialogue.md's link chart).
+>>>>>>> tests
 #
 # atlas.out comes from the plain depth-first search beside the benchmark
 # (bench/atlas/plain_dfs.cpp), a separate program that walks every combo one
@@ -62,19 +69,6 @@ expect() {
       echo "  and on standard output:"
       head -3 "$work/out" | sed 's/^/    /'
     fi
-    fail=1
-  fi
-}
-
-# usage ARG...: the program with ARG... writes the usage text, status 0.
-usage() {
-  atlas "$@" </dev/null >"$work/out" 2>"$work/err"
-  status=$?
-  if [ "$status" != 0 ] || [ -s "$work/err" ] ||
-    [ "$(head -1 "$work/out" | tr -d '\r')" != "usage: combo-atlas [--table FILE] [--estimate] [--] [MOVE...]" ]
-  then
-    echo "FAIL: combo-atlas $*: status $status, expected the usage text:"
-    head -3 "$work/out" "$work/err"
     fail=1
   fi
 }
@@ -207,10 +201,10 @@ arguments)
   expect 1 'combo-atlas: move 33 (33): more than 32 moves' \
     1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 -- 17 18 19 20 21 22 23 24 25 \
     26 27 28 29 30 31 32 33
-  usage --help
-  usage -h
-  usage 8 1 --help
-  usage -h --
+  check_output "$here/usage.out" --help
+  check_output "$here/usage.out" -h
+  check_output "$here/usage.out" 8 1 --help
+  check_output "$here/usage.out" -h --
   # The options and the table file: the file's own line, as written.
   ring=$here/../transcripts/tables/ring.table
   printf '1: 2\n2: 9\n' >"$work/bad.table"
@@ -223,11 +217,16 @@ arguments)
     --table "$work/bad.table" 7
   expect 1 "$work/none.table:1:1: expected a table file that can be read: No such file or directory" \
     --table "$work/none.table"
+  # One byte, a comment alone: read whole, and refused as no table.
+  printf '#' >"$work/one.table"
+  expect 1 "$work/one.table:1:2: expected row 1, beginning \"1:\"" \
+    --table "$work/one.table"
   expect 1 'combo-atlas: move 2 (7): no open link from 8 to 7' \
     --table "$ring" 8 7
   expect 1 'combo-atlas: move 6 (1): more than 5 moves' \
     --table "$ring" 1 1 2 3 1 1
-  usage --table "$work/none.table" --print-table 7 --help
+  check_output "$here/usage.out" --table "$work/none.table" --print-table 7 \
+    --help
   ;;
 table_output)
   ring=$here/../transcripts/tables/ring.table
