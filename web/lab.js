@@ -6,7 +6,7 @@
 // with its exact progress and a Cancel. An edit stops the work still
 // running and starts afresh.
 
-import { readLab, setTable, tableFile, tableHalves } from './engine.js';
+import { readLab, setTable, tableFile, tableHalves } from './lab_engine.js';
 import { $, count, make, nextTask, setClass, setText } from './dom.js';
 
 // An exact count of at most this many evaluation points, a unit or two

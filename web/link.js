@@ -13,7 +13,7 @@
 //     that is one digit, as most are, any other line escaped with its
 //     bytes; a third of the plain form, or less. Section 't', first, is
 //     the table of links where it is not the game's: its 64 bits (see
-//     tableHalves in engine.js), the highest first, in 11 characters.
+//     tableHalves in lab_engine.js), the highest first, in 11 characters.
 //
 // history.replaceState takes time in proportion to the address (0.3 to
 // 3 ms a kilobyte on a busy 2-core machine), so the address is written only
@@ -22,7 +22,8 @@
 // the focus (to the address bar, say), is hidden, or shares it. A reload
 // finds what the address has not got yet in the session's storage.
 
-import { narrowBytes, narrowTyped, setTable } from './engine.js';
+import { narrowBytes, narrowTyped } from './engine.js';
+import { setTable } from './lab_engine.js';
 import { count, nextTask } from './dom.js';
 import {
   kScreenLines, newSession, runAnswer, runAnswers, takeSnapshot,

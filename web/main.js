@@ -6,17 +6,19 @@
 //
 // Here: the one state of the page, one render that draws the page from it
 // and from the engine's snapshot, and the events that change it. The
-// modules beside this one do the rest: engine.js (the engine and its
-// memory), session.js (answers, undo), link.js (the address, reload,
-// share), screen.js (the console's screen), panels.js (buttons, explorer,
-// chain, summary, history, chart), graph.js (the route picture), png.js
-// (the route saved as a picture) and kept.js (what the browser keeps).
+// modules beside this one do the rest: structs.js (the engine's structs,
+// read where the engine says each field lies), engine.js (the engine and
+// its memory), lab_engine.js (the lab's side of the engine), session.js
+// (answers, undo), link.js (the address, reload, share), screen.js (the
+// console's screen), panels.js (buttons, explorer, chain, summary,
+// history, chart), graph.js (the route picture), png.js (the route saved
+// as a picture), kept.js (what the browser keeps) and lab.js (the table
+// lab).
 // tools/web.sh joins them into the one page, with the engine, compiled to
 // WebAssembly, in base64 in the page's element #engine.
 
-import {
-  loadEngine, longestWay, prepareSearch, readTableFile,
-} from './engine.js';
+import { loadEngine, longestWay, prepareSearch } from './engine.js';
+import { readTableFile } from './lab_engine.js';
 import { $, count, nextTask, setText } from './dom.js';
 import { newSession, typeLine, undo } from './session.js';
 import {
@@ -50,9 +52,9 @@ const kDoubleTapPx = 24;
 // The one state of the page. Nothing else holds state: render draws the
 // page from this and the engine's snapshot, at any time.
 const state = {
-  // The engine (engine.js): its exports, its memory, and its texts (the
-  // names of the moves and groups), read once; and its bytes, for the
-  // table lab's workers.
+  // The engine (engine.js): its exports, its memory, where the fields of
+  // its structs lie (structs.js) and its texts (the names of the moves and
+  // groups), read once; and its bytes, for the table lab's workers.
   engine: null,
   engineBytes: null,
   // Where the dialogue stands, as the engine last said (readSnapshot): what
