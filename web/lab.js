@@ -15,8 +15,6 @@ const kLivePoints = 1 << 17;
 // The most workers, whatever the cores: a job has at most a few hundred
 // units, and each worker compiles the engine for itself.
 const kMostWorkers = 8;
-const kTablesKey = 'combo-tables';
-const kTablesMost = 20;  // tables kept, the newest
 
 // The lab's part of the page's state.
 export function noLab() {
@@ -275,29 +273,7 @@ export function drawLab(state) {
   }));
 }
 
-// --- kept tables and files -------------------------------------------------------
-
-export function keptTables() {
-  try {
-    const kept = JSON.parse(localStorage.getItem(kTablesKey));
-    return Array.isArray(kept) ? kept.filter((t) =>
-      typeof t?.name === 'string' && typeof t?.table === 'string') : [];
-  } catch {
-    return [];
-  }
-}
-
-export function keepTable(name, code) {
-  const tables = keptTables().filter((t) => t.name !== name);
-  tables.push({ name, table: code });
-  try {
-    localStorage.setItem(kTablesKey,
-                         JSON.stringify(tables.slice(-kTablesMost)));
-    return true;
-  } catch {
-    return false;
-  }
-}
+// --- files -------------------------------------------------------
 
 // Offers the table as a file to download, in combo-atlas's format.
 export function downloadTable(state) {

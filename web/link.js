@@ -20,11 +20,13 @@
 // where it is needed: once answers pause, at most every kWriteEveryMs, while
 // it is short (kInViewMost); and whatever its length when the page loses
 // the focus (to the address bar, say), is hidden, or shares it. A reload
-// finds what the address has not got yet in the session's storage.
+// finds what the address has not got yet in the session's storage
+// (kept.js).
 
 import { narrowBytes, narrowTyped } from './engine.js';
 import { setTable } from './lab_engine.js';
 import { count, nextTask } from './dom.js';
+import { keepForReload, takeKeptForReload } from './kept.js';
 import {
   kScreenLines, newSession, runAnswer, runAnswers, takeSnapshot,
 } from './session.js';
@@ -43,7 +45,6 @@ const kPauseMs = 300;  // the address is written once answers pause so long
 const kWriteEveryMs = 2000;  // and no more often than this while answering
 const kPlainMost = 100;  // characters of the plain form, at most
 const kInViewMost = 8192;  // characters written while answering, at most
-const kSavedKey = 'combo-session';
 // A reload this soon after the address was written may reload the address
 // before: the browser may not have taken the write in yet.
 const kJustWrittenMs = 1000;
@@ -391,18 +392,10 @@ export function saveForReload(state) {
   if (state.opening || state.saved) return;
   state.saved = true;
   const justWritten = performance.now() - state.writtenAt < kJustWrittenMs;
-  try {
-    if (state.unwritten || justWritten) {
-      sessionStorage.setItem(kSavedKey, JSON.stringify({
-        urls: justWritten ? [location.href, state.writtenOver] :
-            [location.href],
-        fragment: state.unwritten ? fragment(state) : state.written }));
-    } else {
-      sessionStorage.removeItem(kSavedKey);
-    }
-  } catch {
-    // No storage: the URL is all there is.
-  }
+  keepForReload(state.unwritten || justWritten ? {
+    urls: justWritten ? [location.href, state.writtenOver] : [location.href],
+    fragment: state.unwritten ? fragment(state) : state.written,
+  } : null);
 }
 
 // The fragment to open: what was saved before a reload of this very URL
@@ -411,15 +404,8 @@ export function saveForReload(state) {
 // proportion to the URL.
 export function fragmentToOpen() {
   const how = performance.getEntriesByType('navigation')[0];
-  let saved = null;
-  if (how && (how.type === 'reload' || how.type === 'back_forward')) {
-    try {
-      saved = JSON.parse(sessionStorage.getItem(kSavedKey));
-      sessionStorage.removeItem(kSavedKey);
-    } catch {
-      // Nothing saved, or no storage.
-    }
-  }
+  const saved = how && (how.type === 'reload' || how.type === 'back_forward') ?
+      takeKeptForReload() : null;
   if (saved?.urls?.includes(location.href)) return saved.fragment;
   return location.hash.slice(1);
 }

@@ -12,8 +12,8 @@
 // (answers, undo), link.js (the address, reload, share), screen.js (the
 // console's screen), panels.js (buttons, explorer, chain, summary,
 // history, chart), graph.js (the route picture), png.js (the route saved
-// as a picture), kept.js (what the browser keeps) and lab.js (the table
-// lab).
+// as a picture), kept.js (everything the browser keeps, and under which
+// keys) and lab.js (the table lab).
 // tools/web.sh joins them into the one page, with the engine, compiled to
 // WebAssembly, in base64 in the page's element #engine.
 
@@ -33,11 +33,12 @@ import {
 import { answerOfNode, drawGraph, drawSteps } from './graph.js';
 import { savePng } from './png.js';
 import {
-  applyTable, cancelCount, downloadTable, drawLab, figureTable, keepTable,
-  keptTables, noLab, startCount,
+  applyTable, cancelCount, downloadTable, drawLab, figureTable, noLab,
+  startCount,
 } from './lab.js';
 import {
-  keepChoices, keepFinished, keptChoices, keptHistory, noHistory,
+  keepChoices, keepFinished, keepTable, keptChoices, keptHistory, keptTables,
+  noHistory,
 } from './kept.js';
 
 const kLongestStepMs = 180;  // ms between the steps of "Play the longest"
