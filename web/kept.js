@@ -9,7 +9,7 @@
 //     ['8,7,6,7', ...], best: {8: '8,7,6,7', ...}};
 //   - kTablesKey: the tables kept in the lab under a name, the newest
 //     kTablesMost, [{name, table}], each table in the 11 characters of a
-//     link's section 't' (link.js).
+//     link's section 't' (link_forms.js).
 // sessionStorage, for a reload of this tab:
 //   - kReloadKey: the fragment of a session that the address may not hold
 //     yet as the page goes away, and the addresses whose reload opens it,

@@ -9,8 +9,9 @@
 // modules beside this one do the rest: structs.js (the engine's structs,
 // read where the engine says each field lies), engine.js (the engine and
 // its memory), lab_engine.js (the lab's side of the engine), session.js
-// (answers, undo), link.js (the address, reload, share), screen.js (the
-// console's screen), panels.js (buttons, explorer, chain, summary,
+// (answers, undo), link_forms.js (the link's two forms), link.js (the
+// address, reload, share, opening a link), screen.js (the console's
+// screen), panels.js (buttons, explorer, chain, summary,
 // history, chart), graph.js (the route picture), png.js (the route saved
 // as a picture), kept.js (everything the browser keeps, and under which
 // keys) and lab.js (the table lab).
@@ -23,8 +24,9 @@ import { $, count, nextTask, setText } from './dom.js';
 import { newSession, typeLine, undo } from './session.js';
 import {
   fragmentToOpen, openLink, saveForReload, scheduleFragment, share,
-  tableCode, tableOfCode, writeFragment,
+  writeFragment,
 } from './link.js';
+import { tableCode, tableOfCode } from './link_forms.js';
 import { drawScreen, emptyScreen } from './screen.js';
 import {
   buildChart, drawChain, drawChart, drawChoices, drawExplorer, drawHistory,

@@ -1,5 +1,5 @@
 // The table lab's side of the engine, without a browser, through the page's
-// own web/engine.js, web/lab_engine.js and web/link.js: a table in 11
+// own web/engine.js, web/lab_engine.js and web/link_forms.js: a table in 11
 // characters of a link, the table file written and read as combo-atlas
 // writes and reads it, the atlas worked out a row and a unit at a time, and
 // the dialogue and its hints on a table set. Figures are worked out by hand, or taken from
@@ -14,7 +14,7 @@ import {
 import {
   readLab, readTableFile, setTable, tableFile, tableHalves,
 } from '../lab_engine.js';
-import { tableCode, tableOfCode } from '../link.js';
+import { tableCode, tableOfCode } from '../link_forms.js';
 import { atlasProgram, builtEngine } from './helpers.mjs';
 
 const engine = builtEngine();
