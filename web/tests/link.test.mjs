@@ -10,16 +10,13 @@ import {
   lineRunAt, narrowTyped, queueForEach, queueLine, queueMany, runEach,
   runEngine, startEngine,
 } from '../engine.js';
-import { existsSync } from 'node:fs';
 import {
-  MENU, STARTER, browserForFile, builtEngine, comboProgram, nativeScreen,
+  MENU, STARTER, browserForFile, builtEngine, nativeScreen, noNative,
   pageUrl, screenText, typeAnswer, typeAnswers,
 } from './helpers.mjs';
 
 const chromium = browserForFile();
 const { fresh } = chromium;
-const noNative = existsSync(comboProgram) ? false :
-    `the console program is not built: ${comboProgram}`;
 
 // The compact form by hand: ':a', then the answers, 4 bits each, in
 // characters of 6 bits, A-Z a-z 0-9 - _ for 0 to 63. 8, 7, 6 are 1000 0111
