@@ -9,7 +9,7 @@
 // engine's offsets), engine.js (the engine, its memory and the dialogue),
 // lab_engine.js (the lab's side of the engine), session.js (answers,
 // undo), link_forms.js (the link's two forms), link.js (the address,
-// reload, share, opening a link), kept.js (what the browser keeps),
+// reload, share, opening a link), kept.js (all the browser keeps),
 // render.js (the one render), screen.js (the console's screen), panels.js
 // (buttons, explorer, chain, summary, history, chart), graph.js (the route
 // picture), png.js (the route saved as a picture), play.js (what the
