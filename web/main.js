@@ -130,8 +130,13 @@ const state = {
   // is new: the screen's blocks (screen.js), the picture's elements
   // (graph.js), and what the panels show.
   drawn: {
-    screen: emptyScreen(),
+    screen: emptyScreen(),  // the screen's blocks and lines (screen.js)
+    // The picture: its arrows, nodes and badges, built for a table
+    // (graph.js), or null before it is first drawn.
     graph: null,
+    // What the others show, each as the key it was drawn from, null before
+    // it is: the route's steps, the answers' buttons, the explorer, the
+    // chain, the summary and the history.
     steps: null,
     choices: null,
     explorer: null,

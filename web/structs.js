@@ -9,15 +9,20 @@
 // (readLayout), and web/tests/structs.test.mjs holds the two lists and the
 // structs' sizes to each other.
 
-// How the page reads a number, and its size: 'i32' and 'u32' are 32-bit
+// How the page reads a number: its size, how one is read from a DataView,
+// and the typed array of an array of them. 'i32' and 'u32' are 32-bit
 // integers, signed or not; 'ptr' an address in the engine's memory; 'f64'
 // a double; 'u8' a byte.
 export const kNumbers = {
-  i32: { size: 4, read: (view, at) => view.getInt32(at, true) },
-  u32: { size: 4, read: (view, at) => view.getUint32(at, true) },
-  ptr: { size: 4, read: (view, at) => view.getUint32(at, true) },
-  f64: { size: 8, read: (view, at) => view.getFloat64(at, true) },
-  u8: { size: 1, read: (view, at) => view.getUint8(at) },
+  i32: { size: 4, get: (view, at) => view.getInt32(at, true),
+         Array: Int32Array },
+  u32: { size: 4, get: (view, at) => view.getUint32(at, true),
+         Array: Uint32Array },
+  ptr: { size: 4, get: (view, at) => view.getUint32(at, true),
+         Array: Uint32Array },
+  f64: { size: 8, get: (view, at) => view.getFloat64(at, true),
+         Array: Float64Array },
+  u8: { size: 1, get: (view, at) => view.getUint8(at), Array: Uint8Array },
 };
 
 // What the page reads of each struct, by field: a number (kNumbers), a
@@ -108,17 +113,51 @@ function elementSize(structs, of) {
   return kNumbers[of]?.size ?? structs[of]?.size;
 }
 
+// The reader of one field, at the struct's address: a number, a struct
+// (readFields), an Array of either, or for an array of bytes a view of the
+// engine's memory, which the engine may write over. An array of numbers is
+// read through a typed array, which C's alignment of the field allows.
+function fieldReader(memory, plans, { of, array, offset, size, count }) {
+  const view = new DataView(memory.buffer);
+  const number = kNumbers[of];
+  if (!array) {
+    return number ? (at) => number.get(view, at + offset) :
+        (at) => readFields(plans, of, at + offset);
+  }
+  if (of === 'u8') return (at) => new Uint8Array(memory.buffer, at + offset,
+                                                  count);
+  if (number) {
+    return (at) => Array.from(new number.Array(memory.buffer, at + offset,
+                                               count));
+  }
+  return (at) => {
+    const list = new Array(count);
+    for (let i = 0; i < count; ++i) {
+      list[i] = readFields(plans, of, at + offset + i * size);
+    }
+    return list;
+  };
+}
+
+// Every field the page reads of the struct `type` at address, as an object.
+function readFields(plans, type, address) {
+  const out = {};
+  for (const [name, read] of plans[type].readers) out[name] = read(address);
+  return out;
+}
+
 // How the page reads each struct, from the engine's list: for each struct
-// of kReads, {size, fields: {name: {of, array, offset, size, count}}},
-// where `of` is what one element is read as. Throws where the engine does
-// not list a field the page reads, or lists it at another size or not as
-// the array the page reads (or the other way round): the engine and the
-// page were built apart.
+// of kReads, {size, fields: {name: {of, array, offset, size, count,
+// read}}, readers: [[name, read], ...]}, where `of` is what one element is
+// read as, and read(address) reads the field of the struct at address.
+// Throws where the engine does not list a field the page reads, or lists
+// it at another size or not as the array the page reads (or the other way
+// round): the engine and the page were built apart.
 export function readLayout(exports) {
   const structs = listedFields(exports);
   const plans = {};
   for (const [type, reads] of Object.entries(kReads)) {
-    plans[type] = { size: structs[type]?.size, fields: {} };
+    plans[type] = { size: structs[type]?.size, fields: {}, readers: [] };
     for (const [name, read] of Object.entries(reads)) {
       const field = structs[type]?.fields[name];
       const { of, array } = kindOf(read);
@@ -127,17 +166,13 @@ export function readLayout(exports) {
         throw new Error(`the engine has no ${type}.${name} of ${read}: ` +
                         'web/engine and web/structs.js differ');
       }
-      plans[type].fields[name] = { of, array, ...field };
+      const plan = { of, array, ...field };
+      plan.read = fieldReader(exports.memory, plans, plan);
+      plans[type].fields[name] = plan;
+      plans[type].readers.push([name, plan.read]);
     }
   }
   return plans;
-}
-
-// One element of kind `of` at address.
-function readOne(engine, of, address) {
-  const number = kNumbers[of];
-  return number ? number.read(engine.view, address) :
-      readStruct(engine, of, address);
 }
 
 // The struct of the given type at address, as a plain object of the
@@ -145,21 +180,10 @@ function readOne(engine, of, address) {
 // numbers, a struct as an object of its own, an array as an Array, and an
 // array of bytes as a view of the engine's memory, which the engine may
 // write over.
-export function readStruct(engine, type, address,
-                           names = Object.keys(kReads[type])) {
+export function readStruct(engine, type, address, names = null) {
+  if (names === null) return readFields(engine.layout, type, address);
   const { fields } = engine.layout[type];
   const out = {};
-  for (const name of names) {
-    const { of, array, offset, size, count } = fields[name];
-    const at = address + offset;
-    if (!array) {
-      out[name] = readOne(engine, of, at);
-    } else if (of === 'u8') {
-      out[name] = engine.heap.subarray(at, at + count);
-    } else {
-      out[name] = Array.from({ length: count },
-                             (_, i) => readOne(engine, of, at + i * size));
-    }
-  }
+  for (const name of names) out[name] = fields[name].read(address);
   return out;
 }
