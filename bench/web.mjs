@@ -45,6 +45,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import { inflateRawSync } from 'node:zlib';
 
 import { fragment } from '../web/link.js';
+import { answersFrom } from '../web/tests/helpers.mjs';
 
 const root = fileURLToPath(new URL('../', import.meta.url));
 const fromWeb = createRequire(path.join(root, 'web', 'package.json'));
@@ -153,11 +154,7 @@ function refused(n) {
 const cycle = ['1', '2', '1', '3', '1', '4', '2', '2', '3', '2', '5', '3',
                '0', '5', '4', '5', '8', '6', '2', '6', '6', '7', '6', 'x',
                '9', '1'];
-function session(n) {
-  const answers = [];
-  while (answers.length < n) answers.push(...cycle);
-  return answers.slice(0, n);
-}
+const session = (n) => answersFrom(cycle, n);
 
 // The address of a session, in the plain form (#8,1,7) or in the compact
 // one, as the page writes it (web/link.js).

@@ -38,3 +38,13 @@ export function nextTask() {
     channel.port2.postMessage(0);
   });
 }
+
+// Hangs each handler of handlers, [id, type, handler], on the element of
+// that id (the document itself for null) for events of that type, called
+// as handler(state, event).
+export function wire(state, handlers) {
+  for (const [id, type, handler] of handlers) {
+    (id ? $(id) : document).addEventListener(type,
+                                             (event) => handler(state, event));
+  }
+}

@@ -16,8 +16,8 @@
 // cuts the line there.
 
 import {
-  kLineRunFields, narrowTyped, queueLine, queueMany, queueRoom, readSnapshot,
-  runEach, runEngine, startEngine,
+  narrowTyped, queueLine, queueMany, queueRoom, readSnapshot, runEach,
+  runEngine, startEngine,
 } from './engine.js';
 
 export const kScreenLines = 500;  // the screen keeps the newest lines
@@ -136,17 +136,21 @@ function runQueued(state) {
   // In locals: a long link runs thousands of answers through this loop
   // before the page's code is warm.
   const { lines, taken } = state;
+  const { stride, at } = state.engine.lineRun;
+  const {
+    lineBreaks, comboBegan, going, takenAt, takenEnd, lastStarter,
+  } = at;
   let i = state.count;
-  for (let j = 0; j < kLineRunFields * ran; j += kLineRunFields, ++i) {
-    lines[i + 1] = lines[i] + runs[j] + 1;
-    if (runs[j + 1] >= 0) {
-      state.combos.push({ step: i + 1, offset: runs[j + 1],
-                          lastStarter: runs[j + 5] });
+  for (let j = 0; j < stride * ran; j += stride, ++i) {
+    lines[i + 1] = lines[i] + runs[j + lineBreaks] + 1;
+    if (runs[j + comboBegan] >= 0) {
+      state.combos.push({ step: i + 1, offset: runs[j + comboBegan],
+                          lastStarter: runs[j + lastStarter] });
     }
-    taken[2 * i] = runs[j + 3];
-    taken[2 * i + 1] = runs[j + 4];
+    taken[2 * i] = runs[j + takenAt];
+    taken[2 * i + 1] = runs[j + takenEnd];
   }
-  if (ran > 0) state.ended = runs[kLineRunFields * (ran - 1) + 2] === 0;
+  if (ran > 0) state.ended = runs[stride * (ran - 1) + going] === 0;
   state.count = i;
   state.typedLength = answerStart(state, state.count);
 }

@@ -19,10 +19,11 @@
 //   - WebSnapshot (webSnapshot), read once per change: what the dialogue
 //     waits for, the chain, the 64 link marks, the answers the waiting
 //     prompt takes, the hints, the summary, and how the last run ended.
-// web/engine.js reads them field by field, in the order they are declared
-// here, each field at its natural alignment as C lays it out; each struct
-// begins with its own size, which the reader checks against what it read.
-// To add a field, add it here and read it there at the same place.
+// The page finds each field of every struct it reads where the engine says
+// it lies: webLayout lists them all, by name, with the offset and the size
+// the compiler gave each (kWebFields), and web/structs.js reads each field
+// there by its name. To add a field, add it to its struct and to
+// kWebFields, and read it by its name in web/structs.js.
 //
 // Every function that the page calls is marked COMBO_WEB_EXPORT, which
 // exports it from the WebAssembly module under its own name. Texts are
@@ -33,6 +34,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <type_traits>
 
 #include "atlas/atlas_search.h"
 #include "console/console.h"
@@ -101,13 +103,9 @@ struct WebGroup {
   const char* gloss;
 };
 
-// What does not change: names, and where the buffers are. moveCount and
-// groupCount are the sizes of their arrays.
+// What does not change: names, and where the buffers are.
 struct WebTexts {
-  int32_t size;  // sizeof (WebTexts)
-  int32_t moveCount;
   WebMove moves[kMoveKinds];  // move k at k - 1
-  int32_t groupCount;
   WebGroup groups[std::size(kMoveGroups)];
   int32_t lineMost;     // the most bytes one line may have
   char* typed;          // where webNarrow reads a typed line
@@ -120,15 +118,8 @@ struct WebTexts {
   // the most that may be queued at once.
   const WebLineRun* lineRuns;
   int32_t queueLines;
-  // Where the snapshot is (webRun sets the fields of the run there), and
-  // how many entries the arrays of WebSnapshot and WebLongest hold.
+  // Where the snapshot is: webRun sets the fields of the run there.
   const WebSnapshot* snapshot;
-  int32_t chainSlots;
-  int32_t linkMarks;
-  int32_t answerSlots;
-  int32_t hintSlots;
-  int32_t summarySize;
-  int32_t exampleSlots;
   // The game's table, as webSetTable takes a table: its low and high half.
   uint32_t gameLow;
   uint32_t gameHigh;
@@ -150,7 +141,6 @@ struct WebHint {
 // Where the dialogue stands after the last run, and what the page draws
 // from it. webRun sets the fields of the run; webSnapshot sets the rest.
 struct WebSnapshot {
-  int32_t size;  // sizeof (WebSnapshot)
   // The last run.
   int32_t waiting;       // a WebWaiting
   int32_t outputLength;  // the bytes it wrote, at WebTexts::output
@@ -202,11 +192,6 @@ struct WebSnapshot {
   int32_t starterExample[kMaxAtlasMoves];
 };
 
-// engine.js reads an answer (listPromptAnswers) as two numbers and two
-// pointers, 4 bytes each in WebAssembly's 32-bit memory.
-static_assert(sizeof(PromptAnswer) == 4 * sizeof(int32_t),
-              "a PromptAnswer as engine.js reads it");
-
 // What one line did, run on its own by webRunEach: as the fields of the run
 // in WebSnapshot say after webRun over that line alone.
 struct WebLineRun {
@@ -217,15 +202,167 @@ struct WebLineRun {
   int32_t takenEnd;     // and where it ended, or -1
   int32_t lastStarter;  // the starter just used after it, 0 if none
 };
-static_assert(sizeof(WebLineRun) == 6 * sizeof(int32_t),
-              "a WebLineRun as engine.js reads it");
 
 // The longest way on from where the dialogue stands (webLongest).
 struct WebLongest {
-  int32_t size;  // sizeof (WebLongest)
   int32_t count;
   int32_t moves[kMaxAtlasMoves];
 };
+
+// --- where each field lies ---------------------------------------------------
+
+// One field of a struct that the page reads, where the compiler put it; or,
+// without a name, the struct itself and its size. The page reads these
+// entries as five 32-bit numbers each.
+struct WebField {
+  const char* type;  // the struct's name
+  const char* name;  // the field's name; null for the struct itself
+  int32_t offset;    // bytes from the start of the struct
+  int32_t size;      // bytes of the struct, of the field, or of one element
+                     // of an array
+  int32_t count;     // elements of an array; 0 for a field that is not one
+};
+static_assert(sizeof(WebField) == 5 * sizeof(int32_t),
+              "a WebField as web/structs.js reads it");
+
+// The entry of a field of type Field, named name, at offset in type.
+template <typename Field>
+constexpr WebField webField(const char* type, const char* name,
+                            std::size_t offset) {
+  return {type, name, static_cast<int32_t>(offset),
+          static_cast<int32_t>(sizeof(std::remove_extent_t<Field>)),
+          static_cast<int32_t>(std::extent_v<Field>)};
+}
+
+// The entry of the struct Type itself, named type.
+template <typename Type>
+constexpr WebField webStruct(const char* type) {
+  return {type, nullptr, 0, static_cast<int32_t>(sizeof(Type)), 0};
+}
+
+#define COMBO_WEB_STRUCT(Type) webStruct<Type>(#Type)
+#define COMBO_WEB_FIELD(Type, field) \
+  webField<decltype(Type::field)>(#Type, #field, offsetof(Type, field))
+
+// Every struct the page reads, each followed by all its fields in the order
+// declared. To add a field to one of them, list it here too and read it by
+// its name in web/structs.js; web/tests/structs.test.mjs fails while the
+// struct, this list and what the page reads differ.
+constexpr WebField kWebFields[] = {
+    COMBO_WEB_STRUCT(WebTexts),
+    COMBO_WEB_FIELD(WebTexts, moves),
+    COMBO_WEB_FIELD(WebTexts, groups),
+    COMBO_WEB_FIELD(WebTexts, lineMost),
+    COMBO_WEB_FIELD(WebTexts, typed),
+    COMBO_WEB_FIELD(WebTexts, typedRoom),
+    COMBO_WEB_FIELD(WebTexts, englishLine),
+    COMBO_WEB_FIELD(WebTexts, englishRoom),
+    COMBO_WEB_FIELD(WebTexts, english),
+    COMBO_WEB_FIELD(WebTexts, output),
+    COMBO_WEB_FIELD(WebTexts, lineRuns),
+    COMBO_WEB_FIELD(WebTexts, queueLines),
+    COMBO_WEB_FIELD(WebTexts, snapshot),
+    COMBO_WEB_FIELD(WebTexts, gameLow),
+    COMBO_WEB_FIELD(WebTexts, gameHigh),
+
+    COMBO_WEB_STRUCT(WebMove),
+    COMBO_WEB_FIELD(WebMove, name),
+    COMBO_WEB_FIELD(WebMove, gloss),
+    COMBO_WEB_FIELD(WebMove, group),
+    COMBO_WEB_FIELD(WebMove, reaction),
+
+    COMBO_WEB_STRUCT(WebGroup),
+    COMBO_WEB_FIELD(WebGroup, name),
+    COMBO_WEB_FIELD(WebGroup, gloss),
+
+    COMBO_WEB_STRUCT(WebSnapshot),
+    COMBO_WEB_FIELD(WebSnapshot, waiting),
+    COMBO_WEB_FIELD(WebSnapshot, outputLength),
+    COMBO_WEB_FIELD(WebSnapshot, comboBegan),
+    COMBO_WEB_FIELD(WebSnapshot, takenAt),
+    COMBO_WEB_FIELD(WebSnapshot, takenEnd),
+    COMBO_WEB_FIELD(WebSnapshot, lastStarter),
+    COMBO_WEB_FIELD(WebSnapshot, current),
+    COMBO_WEB_FIELD(WebSnapshot, chainLength),
+    COMBO_WEB_FIELD(WebSnapshot, chain),
+    COMBO_WEB_FIELD(WebSnapshot, links),
+    COMBO_WEB_FIELD(WebSnapshot, answers),
+    COMBO_WEB_FIELD(WebSnapshot, hintCount),
+    COMBO_WEB_FIELD(WebSnapshot, hints),
+    COMBO_WEB_FIELD(WebSnapshot, hintCombos),
+    COMBO_WEB_FIELD(WebSnapshot, hintBest),
+    COMBO_WEB_FIELD(WebSnapshot, estimated),
+    COMBO_WEB_FIELD(WebSnapshot, summaryLength),
+    COMBO_WEB_FIELD(WebSnapshot, summary),
+    COMBO_WEB_FIELD(WebSnapshot, starterLongest),
+    COMBO_WEB_FIELD(WebSnapshot, starterCombos),
+    COMBO_WEB_FIELD(WebSnapshot, starterExample),
+
+    COMBO_WEB_STRUCT(PromptAnswers),
+    COMBO_WEB_FIELD(PromptAnswers, answers),
+    COMBO_WEB_FIELD(PromptAnswers, count),
+
+    COMBO_WEB_STRUCT(PromptAnswer),
+    COMBO_WEB_FIELD(PromptAnswer, answer),
+    COMBO_WEB_FIELD(PromptAnswer, move),
+    COMBO_WEB_FIELD(PromptAnswer, name),
+    COMBO_WEB_FIELD(PromptAnswer, gloss),
+
+    COMBO_WEB_STRUCT(WebHint),
+    COMBO_WEB_FIELD(WebHint, combos),
+    COMBO_WEB_FIELD(WebHint, next),
+    COMBO_WEB_FIELD(WebHint, longest),
+    COMBO_WEB_FIELD(WebHint, shortest),
+    COMBO_WEB_FIELD(WebHint, endsCombo),
+
+    COMBO_WEB_STRUCT(WebLineRun),
+    COMBO_WEB_FIELD(WebLineRun, lineBreaks),
+    COMBO_WEB_FIELD(WebLineRun, comboBegan),
+    COMBO_WEB_FIELD(WebLineRun, going),
+    COMBO_WEB_FIELD(WebLineRun, takenAt),
+    COMBO_WEB_FIELD(WebLineRun, takenEnd),
+    COMBO_WEB_FIELD(WebLineRun, lastStarter),
+
+    COMBO_WEB_STRUCT(WebLongest),
+    COMBO_WEB_FIELD(WebLongest, count),
+    COMBO_WEB_FIELD(WebLongest, moves),
+
+    COMBO_WEB_STRUCT(WebLab),
+    COMBO_WEB_FIELD(WebLab, rowCount),
+    COMBO_WEB_FIELD(WebLab, rowsDone),
+    COMBO_WEB_FIELD(WebLab, countsKnown),
+    COMBO_WEB_FIELD(WebLab, unitCount),
+    COMBO_WEB_FIELD(WebLab, pointCount),
+    COMBO_WEB_FIELD(WebLab, rows),
+
+    COMBO_WEB_STRUCT(WebLabRow),
+    COMBO_WEB_FIELD(WebLabRow, first),
+    COMBO_WEB_FIELD(WebLabRow, shortestLow),
+    COMBO_WEB_FIELD(WebLabRow, shortestHigh),
+    COMBO_WEB_FIELD(WebLabRow, longestLow),
+    COMBO_WEB_FIELD(WebLabRow, longestHigh),
+    COMBO_WEB_FIELD(WebLabRow, example),
+    COMBO_WEB_FIELD(WebLabRow, estimate),
+    COMBO_WEB_FIELD(WebLabRow, atLeast),
+    COMBO_WEB_FIELD(WebLabRow, combos),
+
+    COMBO_WEB_STRUCT(WebTableText),
+    COMBO_WEB_FIELD(WebTableText, text),
+    COMBO_WEB_FIELD(WebTableText, textRoom),
+    COMBO_WEB_FIELD(WebTableText, name),
+    COMBO_WEB_FIELD(WebTableText, nameRoom),
+    COMBO_WEB_FIELD(WebTableText, message),
+    COMBO_WEB_FIELD(WebTableText, low),
+    COMBO_WEB_FIELD(WebTableText, high),
+};
+
+// The list of fields as webLayout gives it: how many entries, and where.
+struct WebLayout {
+  int32_t count;
+  const WebField* fields;
+};
+constexpr WebLayout kWebLayout = {static_cast<int32_t>(std::size(kWebFields)),
+                                  kWebFields};
 
 namespace {
 
@@ -412,7 +549,6 @@ bool runPart(const char* input, std::size_t length) {
   gState.comboInput = SIZE_MAX;  // set again if a combo begins
   gState.takenInput = SIZE_MAX;  // and if an answer is taken
   int status = runDialogue(&gConsole, &gState);
-  gSnapshot.size = sizeof gSnapshot;
   gSnapshot.waiting = waitingNow();
   gSnapshot.outputLength = static_cast<int32_t>(gConsole.memoryLength);
   gSnapshot.comboBegan = offsetInRun(gState.comboInput);
@@ -530,7 +666,6 @@ COMBO_WEB_EXPORT int webRunEach() {
 // Fills the snapshot of where the dialogue stands (WebSnapshot) and returns
 // its address. The fields of the run are those of the last webRun.
 COMBO_WEB_EXPORT const WebSnapshot* webSnapshot() {
-  gSnapshot.size = sizeof gSnapshot;
   gSnapshot.current = gState.current;
   gSnapshot.chainLength = gState.length;
   for (int32_t i = 0; i < kComboPathSlots; ++i) {
@@ -544,18 +679,19 @@ COMBO_WEB_EXPORT const WebSnapshot* webSnapshot() {
   return &gSnapshot;
 }
 
+// Where each field of the structs the page reads lies (WebLayout): their
+// names, offsets and sizes, which never change.
+COMBO_WEB_EXPORT const WebLayout* webLayout() { return &kWebLayout; }
+
 // The names and the buffers (WebTexts), which never change.
 COMBO_WEB_EXPORT const WebTexts* webTexts() {
-  gTexts.size = sizeof gTexts;
-  gTexts.moveCount = kMoveKinds;
   for (int32_t move = kFirstMove; move <= kLastMove; ++move) {
     gTexts.moves[move - 1] = {kMoveNames[move - 1].menuName,
                               kMoveNames[move - 1].gloss,
                               (move - kFirstMove) / kMovesPerGroup,
                               (move - kFirstMove) % kMovesPerGroup};
   }
-  gTexts.groupCount = static_cast<int32_t>(std::size(kMoveGroups));
-  for (int32_t g = 0; g < gTexts.groupCount; ++g) {
+  for (std::size_t g = 0; g < std::size(kMoveGroups); ++g) {
     gTexts.groups[g] = {kMoveGroups[g].name, kMoveGroups[g].gloss};
   }
   gTexts.lineMost = static_cast<int32_t>(kWebLineMost);
@@ -568,12 +704,6 @@ COMBO_WEB_EXPORT const WebTexts* webTexts() {
   gTexts.lineRuns = gLineRuns;
   gTexts.queueLines = kWebQueueLines;
   gTexts.snapshot = &gSnapshot;
-  gTexts.chainSlots = kComboPathSlots;
-  gTexts.linkMarks = kMoveKinds * kMoveKinds;
-  gTexts.answerSlots = kMaxPromptAnswers;
-  gTexts.hintSlots = kMoveKinds;
-  gTexts.summarySize = static_cast<int32_t>(kSummaryLineSize);
-  gTexts.exampleSlots = kMaxAtlasMoves;
   uint64_t game = bitsOfTable(kInitialLinks);
   gTexts.gameLow = static_cast<uint32_t>(game);
   gTexts.gameHigh = static_cast<uint32_t>(game >> 32);
@@ -598,7 +728,6 @@ COMBO_WEB_EXPORT int webNarrow(int length) {
 // longest combos that begin with the moves made. No moves elsewhere, and
 // when nothing can follow.
 COMBO_WEB_EXPORT const WebLongest* webLongest() {
-  gLongest.size = sizeof gLongest;
   gLongest.count = 0;
   if (gState.waitingAt == Waiting::kStarter && searchReady()) {
     StarterSummary best = starterFigures(gState.lastStarter, nullptr);

@@ -7,8 +7,8 @@
 // webLabUnit for each unit, in the page itself for a small job or in Web
 // Workers, each with an engine of its own that started the same table, and
 // webLabAdd for each result in the page's engine, then webLabFinish. What
-// the page draws comes in one plain struct (WebLab), read as engine.js
-// reads WebSnapshot.
+// the page draws comes in one plain struct (WebLab, in lab_web.h), read as
+// the page reads WebSnapshot: each field where webLayout says it lies.
 
 #include "engine/lab_web.h"
 
@@ -27,47 +27,6 @@
 #define COMBO_WEB_EXPORT extern "C" EMSCRIPTEN_KEEPALIVE
 
 namespace combo {
-
-// A decimal count and its NUL, with room to keep the struct aligned.
-constexpr int32_t kWebCountText = 80;
-static_assert(kWebCountText >= kBigCountTextSize, "a count fits");
-
-// The figures of one starter of the table (TableRow), as the page draws
-// them. Lengths are exact where low == high, proven ranges otherwise.
-struct WebLabRow {
-  int32_t first;  // the starter
-  int32_t shortestLow;
-  int32_t shortestHigh;
-  int32_t longestLow;
-  int32_t longestHigh;
-  int32_t example[kMaxAtlasMoves];  // the first longest: [0..longestLow)
-  double estimate;                  // of the count
-  char atLeast[kWebCountText];      // a proven lower bound on the count
-  char combos[kWebCountText];       // the exact count, "" until known
-};
-
-// The atlas of the table being edited, as far as it is known.
-struct WebLab {
-  int32_t size;  // sizeof (WebLab)
-  int32_t rowCount;
-  int32_t rowsDone;     // rows whose lengths and bounds are known
-  int32_t countsKnown;  // 1 once webLabFinish has run
-  int32_t unitCount;    // the units of the exact count
-  double pointCount;    // and their evaluation points: the work
-  WebLabRow rows[kMoveKinds];
-};
-
-// A table file read or written (webReadTable, webWriteTable).
-struct WebTableText {
-  int32_t size;  // sizeof (WebTableText)
-  char* text;    // the file's bytes
-  int32_t textRoom;
-  char* name;  // the file's name, for a refusal
-  int32_t nameRoom;
-  const char* message;  // why the last read refused the file
-  uint32_t low;         // the table it read (tableOfBits)
-  uint32_t high;
-};
 
 namespace {
 
@@ -241,7 +200,6 @@ COMBO_WEB_EXPORT const WebLab* webLabStart(uint32_t low, uint32_t high) {
   planTableCounts(gLab, &gJob);
   gSums = CountSums{};
   gWebLab = WebLab{};
-  gWebLab.size = sizeof gWebLab;
   gWebLab.rowCount = gLab.rowCount;
   gWebLab.unitCount = static_cast<int32_t>(gJob.unitCount);
   gWebLab.pointCount = static_cast<double>(gJob.pointCount);
@@ -294,7 +252,6 @@ COMBO_WEB_EXPORT void webLabFinish() {
 
 // Where a table file's bytes and name go (WebTableText).
 COMBO_WEB_EXPORT const WebTableText* webTableText() {
-  gWebTableText.size = sizeof gWebTableText;
   gWebTableText.text = gTableText;
   gWebTableText.textRoom = static_cast<int32_t>(sizeof gTableText);
   gWebTableText.name = gTableName;

@@ -7,7 +7,10 @@
 //
 // A table travels between the page and the engine as 64 bits in two 32-bit
 // halves: bit (k - 1) * 8 + (j - 1) set for a link from move k to move j,
-// the low half holding rows 1 to 4.
+// the low half holding rows 1 to 4. The atlas and the table file reach the
+// page in two plain structs, WebLab and WebTableText, declared here so that
+// combo_web.cpp lists their fields for the page with the others
+// (webLayout).
 
 #ifndef COMBO_ENGINE_LAB_WEB_H_
 #define COMBO_ENGINE_LAB_WEB_H_
@@ -16,9 +19,51 @@
 
 #include "atlas/atlas_search.h"
 #include "atlas/table_atlas.h"
+#include "count/big_count.h"
 #include "game/link_table.h"
 
 namespace combo {
+
+// A decimal count and its NUL, with room to keep the struct aligned.
+constexpr int32_t kWebCountText = 80;
+static_assert(kWebCountText >= kBigCountTextSize, "a count fits");
+
+// The figures of one starter of the table (TableRow), as the page draws
+// them. Lengths are exact where low == high, proven ranges otherwise.
+struct WebLabRow {
+  int32_t first;  // the starter
+  int32_t shortestLow;
+  int32_t shortestHigh;
+  int32_t longestLow;
+  int32_t longestHigh;
+  int32_t example[kMaxAtlasMoves];  // the first longest: [0..longestLow)
+  double estimate;                  // of the count
+  char atLeast[kWebCountText];      // a proven lower bound on the count
+  char combos[kWebCountText];       // the exact count, "" until known
+};
+
+// The atlas of the table being edited, as far as it is known (webLabStart
+// gives its address; the lab's calls fill it).
+struct WebLab {
+  int32_t rowCount;
+  int32_t rowsDone;     // rows whose lengths and bounds are known
+  int32_t countsKnown;  // 1 once webLabFinish has run
+  int32_t unitCount;    // the units of the exact count
+  double pointCount;    // and their evaluation points: the work
+  WebLabRow rows[kMoveKinds];
+};
+
+// A table file read or written (webTableText, webReadTable,
+// webWriteTable).
+struct WebTableText {
+  char* text;  // the file's bytes
+  int32_t textRoom;
+  char* name;  // the file's name, for a refusal
+  int32_t nameRoom;
+  const char* message;  // why the last read refused the file
+  uint32_t low;         // the table it read (tableOfBits)
+  uint32_t high;
+};
 
 // The table whose links are the bits low (rows 1 to 4) and high (rows 5
 // to 8).

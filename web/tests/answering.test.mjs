@@ -7,15 +7,11 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  MENU, NEXT, REPLAY, STARTER, browserForFile, screenText, typeAnswer,
-  typeAnswers,
+  DESKTOP as desktop, MENU, NEXT, PHONE as phone, REPLAY, STARTER,
+  browserForFile, screenText, typeAnswer, typeAnswers,
 } from './helpers.mjs';
 
-const chromium = browserForFile();
-const { fresh } = chromium;
-const phone = { viewport: { width: 360, height: 740 }, hasTouch: true,
-                isMobile: true };
-const desktop = { viewport: { width: 1280, height: 800 } };
+const { fresh } = browserForFile();
 
 // The moves of the chain, as its chips number them.
 function chainMoves(page) {

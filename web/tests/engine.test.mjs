@@ -15,6 +15,7 @@ import {
   decodeOutput, english, longestWay, narrowBytes, narrowTyped, queueLine,
   readSnapshot, runEngine, startEngine,
 } from '../engine.js';
+import { readTableFile, setTable } from '../lab_engine.js';
 import {
   MENU, NEXT, REPLAY, STARTER, atlasRows, buildWeb, builtEngine,
   expectedBytes, transcripts,
@@ -67,15 +68,26 @@ const cases = readFileSync(path.join(transcripts, 'cases.txt'), 'utf8')
     .filter((line) => /^[a-z]/.test(line))
     .map((line) => line.split(/\s+/));
 
+// The table a transcript is played on: the one its table file (in
+// tables/) holds, read by the engine as the lab reads an upload, or the
+// game's.
+function tableOf(file) {
+  if (!file) return engine.texts.gameTable;
+  const read = readTableFile(engine, file, readFileSync(
+      path.join(transcripts, 'tables', file)));
+  assert.ok(read.table !== undefined, read.error);
+  return read.table;
+}
+
 // Status 0 is the user's 0 at the replay prompt; status 1, input that
 // ended, is here a dialogue waiting for the next line, without the line
-// break the console writes at the end.
-// A transcript on a table of its own (a third column) is the console
-// program's --table, which the page does not offer.
+// break the console writes at the end. A transcript on a table of its own
+// (a third column: the console program's --table) is played on that table
+// set, as the lab sets one.
 for (const [name, status, table] of cases) {
-  const skip = table ? `played on ${table}: the page plays the game's table` :
-      false;
-  test(`transcript ${name}`, { skip }, () => {
+  test(`transcript ${name}`, (t) => {
+    setTable(engine, tableOf(table));
+    t.after(() => setTable(engine, engine.texts.gameTable));
     const got = session(readFileSync(path.join(transcripts, `${name}.in`)));
     const want = expectedBytes(name);
     const ended = Number(status) === 0;

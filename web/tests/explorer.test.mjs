@@ -6,16 +6,12 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  MENU, NEXT, STARTER, atlasRows, axeViolations, browserForFile, screenText,
-  typeAnswer, typeAnswers,
+  DESKTOP as desktop, LONGEST as longest, MENU, NEXT, PHONE as phone,
+  STARTER, atlasRows, axeViolations, browserForFile, screenText, typeAnswer,
+  typeAnswers,
 } from './helpers.mjs';
 
-const chromium = browserForFile();
-const { fresh } = chromium;
-const desktop = { viewport: { width: 1280, height: 800 } };
-const phone = { viewport: { width: 360, height: 740 }, hasTouch: true,
-                isMobile: true };
-const longest = '1,2,1,3,1,4,2,2,3,2,5,3,5,4,5,8,6,2,6,6,7,6';
+const { fresh } = browserForFile();
 
 // The explorer's rows as a person reads them: each cell's text.
 function explorerRows(page) {

@@ -3,7 +3,7 @@
 // does.
 
 import { execFileSync, spawnSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import path from 'node:path';
@@ -93,6 +93,31 @@ export function browserForFile() {
   return shared;
 }
 
+// The windows the pages open in: a desktop's with a mouse, and a phone's
+// held upright and sideways, with touch.
+export const DESKTOP = { viewport: { width: 1280, height: 800 } };
+export const PHONE = { viewport: { width: 360, height: 740 }, hasTouch: true,
+                       isMobile: true };
+export const SIDEWAYS = { viewport: { width: 740, height: 360 },
+                          hasTouch: true, isMobile: true };
+
+// The longest combo of all, as the README's atlas and combo-atlas have it.
+export const LONGEST = '1,2,1,3,1,4,2,2,3,2,5,3,5,4,5,8,6,2,6,6,7,6';
+
+// Waits until the lab says that every count of its atlas is exact.
+export function waitForExact(page, timeout = 60000) {
+  return page.waitForFunction(() => document.querySelector('#count-status')
+      .textContent === 'Every count is exact.', null, { timeout });
+}
+
+// The first n answers of cycle, said over and over: a session as long as
+// a test or a benchmark wants.
+export function answersFrom(cycle, n) {
+  const answers = [];
+  while (answers.length < n) answers.push(...cycle);
+  return answers.slice(0, n);
+}
+
 // Types one answer into the field and presses Enter, as a person does.
 export async function typeAnswer(page, answer) {
   await page.locator('#answer').pressSequentially(answer);
@@ -140,6 +165,9 @@ export const comboProgram = process.env.COMBO ??
     path.join(root, 'build', 'combo');
 export const atlasProgram = process.env.COMBO_ATLAS ??
     path.join(root, 'build', 'combo-atlas');
+// Why a test against the console program is skipped: it is not built.
+export const noNative = existsSync(comboProgram) ? false :
+    `the console program is not built: ${comboProgram}`;
 
 // The screen of a terminal that typed answers, one a line, to the console
 // program: its output with each answer echoed after the prompt it answers.

@@ -1,18 +1,20 @@
 // The table lab's side of the engine, without a browser, through the page's
-// own web/engine.js and web/link.js: a table in 11 characters of a link,
-// the table file written and read as combo-atlas writes and reads it, the
-// atlas worked out a row and a unit at a time, and the dialogue and its
-// hints on a table set. Figures are worked out by hand, or taken from
+// own web/engine.js, web/lab_engine.js and web/link_forms.js: a table in 11
+// characters of a link, the table file written and read as combo-atlas
+// writes and reads it, the atlas worked out a row and a unit at a time, and
+// the dialogue and its hints on a table set. Figures are worked out by hand, or taken from
 // build/combo-atlas (or $COMBO_ATLAS).
 
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import {
-  longestWay, queueLine, readLab, readSnapshot, readTableFile, runEngine,
-  setTable, startEngine, tableFile, tableHalves,
+  longestWay, queueLine, readSnapshot, runEngine, startEngine,
 } from '../engine.js';
-import { tableCode, tableOfCode } from '../link.js';
+import {
+  readLab, readTableFile, setTable, tableFile, tableHalves,
+} from '../lab_engine.js';
+import { tableCode, tableOfCode } from '../link_forms.js';
 import { atlasProgram, builtEngine } from './helpers.mjs';
 
 const engine = builtEngine();

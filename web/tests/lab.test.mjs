@@ -11,15 +11,13 @@ import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import {
-  LINKS, MENU, STARTER, atlasProgram, axeViolations, browserForFile,
-  buildWeb, screenText, typeAnswers,
+  DESKTOP, LINKS, MENU, PHONE as phone, STARTER, atlasProgram,
+  axeViolations, browserForFile, screenText, typeAnswers, waitForExact,
 } from './helpers.mjs';
 
-const chromium = browserForFile();
-const { fresh } = chromium;
-const desktop = { viewport: { width: 1280, height: 900 } };
-const phone = { viewport: { width: 360, height: 740 }, hasTouch: true,
-                isMobile: true };
+const { fresh } = browserForFile();
+// A desktop's window, tall enough for the lab's chart and its atlas.
+const desktop = { viewport: { ...DESKTOP.viewport, height: 900 } };
 const work = mkdtempSync(path.join(tmpdir(), 'combo-lab-'));
 
 // Tables as rows: row k lists the moves that may follow k.
@@ -62,11 +60,6 @@ async function tapTable(page, rows) {
       await page.locator(`#chart button[data-link="${k},${j}"]`).click();
     }
   }
-}
-
-function waitForExact(page, timeout = 60000) {
-  return page.waitForFunction(() => document.querySelector('#count-status')
-      .textContent === 'Every count is exact.', null, { timeout });
 }
 
 // The exact count runs, and its progress has moved.
@@ -316,26 +309,4 @@ describe('share and keep', () => {
     assert.equal(await page.locator('#table-name').innerText(),
                  'your table: 4 links');
   });
-});
-
-describe('screenshots', () => {
-  // The game's table with 7 -> 7 and 8 -> 8, a combo begun on it, and the
-  // atlas counted.
-  const shots = [
-    ['1280', desktop, (page) => page.locator('section.chart')],
-    ['360', phone, (page) => page],
-  ];
-  for (const [name, options, what] of shots) {
-    test(`the lab at ${name} px`, async (t) => {
-      const page = await fresh(t, '', options);
-      await page.locator('#lab').check();
-      await page.locator('#chart button[data-link="7,7"]').click();
-      await page.locator('#chart button[data-link="8,8"]').click();
-      await typeAnswers(page, ['8', '8', '7']);
-      await waitForExact(page);
-      await page.locator('#chart').evaluate((el) => el.scrollIntoView());
-      await what(page).screenshot({
-        path: path.join(buildWeb, `web-lab-${name}.png`) });
-    });
-  }
 });

@@ -4,26 +4,17 @@
 // badges never overlap and whose nodes are big enough for a thumb, a
 // layout that keeps still under the pointer as the combo grows, the
 // controls of a phone held sideways without scrolling, and no axe-core
-// violation in the dark. Screenshots for the docs are written to
-// build-web/.
+// violation in the dark. The pictures of the page in the docs come from
+// tools/web_pictures.mjs.
 
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
-import path from 'node:path';
 import {
-  axeViolations, browserForFile, buildWeb, typeAnswers,
+  DESKTOP as desktop, LONGEST as longest, PHONE as phone,
+  SIDEWAYS as sideways, axeViolations, browserForFile, typeAnswers,
 } from './helpers.mjs';
 
-const chromium = browserForFile();
-const { fresh } = chromium;
-const desktop = { viewport: { width: 1280, height: 800 } };
-const phone = { viewport: { width: 360, height: 740 }, hasTouch: true,
-                isMobile: true };
-const sideways = { viewport: { width: 740, height: 360 }, hasTouch: true,
-                   isMobile: true };
-// The longest combo of all, as README's atlas and combo-atlas have it.
-const longest = '1,2,1,3,1,4,2,2,3,2,5,3,5,4,5,8,6,2,6,6,7,6';
+const { fresh } = browserForFile();
 
 function boxes(page, selector) {
   return page.locator(selector).evaluateAll((els) =>
@@ -322,27 +313,4 @@ describe('with reduced motion', () => {
     await page.keyboard.press('Escape');
     assert.equal(await page.locator('#chain b').count(), 21);
   });
-});
-
-describe('screenshots for the docs', () => {
-  const shots = [
-    ['1280', '#8,7,6', desktop, { hover: '#step-on' }],
-    ['360', '#8,7,6', phone, {}],
-    ['740x360', '#8,7,6', sideways, {}],
-    ['dark-360', `#${longest}`, { ...phone, colorScheme: 'dark' },
-     { scroll: '#graph' }],
-    ['dark-1280', `#${longest}`, { ...desktop, colorScheme: 'dark' }, {}],
-  ];
-  for (const [name, fragment, options, how] of shots) {
-    test(name, async (t) => {
-      const page = await fresh(t, fragment, options);
-      if (how.hover) await page.locator(how.hover).click();
-      if (how.scroll) {
-        await page.locator(how.scroll).evaluate((el) => el.scrollIntoView());
-      }
-      mkdirSync(buildWeb, { recursive: true });
-      await page.screenshot({ path: path.join(buildWeb,
-                                              `web-edition-${name}.png`) });
-    });
-  }
 });

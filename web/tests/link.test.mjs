@@ -7,19 +7,16 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  kLineRunFields, narrowTyped, queueForEach, queueLine, queueMany, runEach,
+  lineRunAt, narrowTyped, queueForEach, queueLine, queueMany, runEach,
   runEngine, startEngine,
 } from '../engine.js';
-import { existsSync } from 'node:fs';
 import {
-  MENU, STARTER, browserForFile, builtEngine, comboProgram, nativeScreen,
+  MENU, STARTER, browserForFile, builtEngine, nativeScreen, noNative,
   pageUrl, screenText, typeAnswer, typeAnswers,
 } from './helpers.mjs';
 
 const chromium = browserForFile();
 const { fresh } = chromium;
-const noNative = existsSync(comboProgram) ? false :
-    `the console program is not built: ${comboProgram}`;
 
 // The compact form by hand: ':a', then the answers, 4 bits each, in
 // characters of 6 bits, A-Z a-z 0-9 - _ for 0 to 63. 8, 7, 6 are 1000 0111
@@ -241,12 +238,13 @@ describe('the engine', () => {
            startEngine(engine);
            const alone = [];
            for (const line of lines) {
-             if (alone.length && !alone[alone.length - 1][2]) break;
+             if (alone.length && !alone[alone.length - 1].going) break;
              assert.ok(queueLine(engine, narrowTyped(engine, line)));
              const run = runEngine(engine);
-             alone.push([run.output.filter((b) => b === 10).length,
-                         run.comboBegan, run.going ? 1 : 0, run.takenAt,
-                         run.takenEnd, run.lastStarter]);
+             alone.push({ lineBreaks: run.output.filter((b) => b === 10).length,
+                          comboBegan: run.comboBegan, going: run.going ? 1 : 0,
+                          takenAt: run.takenAt, takenEnd: run.takenEnd,
+                          lastStarter: run.lastStarter });
            }
            // 8 7 6 7 ends the first combo, 1 starts the second, 8 7 6 7
            // ends it, and 0 at the replay prompt ends the dialogue: 11
@@ -255,9 +253,8 @@ describe('the engine', () => {
            startEngine(engine);
            queue(engine, lines.map((line) => narrowTyped(engine, line).slice()));
            const ran = runEach(engine);
-           const each = Array.from({ length: ran }, (_, i) =>
-               [...engine.lineRuns.subarray(kLineRunFields * i,
-                                            kLineRunFields * (i + 1))]);
+           const each = Array.from({ length: ran },
+                                   (_, i) => lineRunAt(engine, i));
            assert.deepEqual(each, alone);
          });
   }

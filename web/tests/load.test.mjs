@@ -6,16 +6,13 @@
 
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
 import {
-  MENU, NEXT, REPLAY, STARTER, comboProgram, browserForFile, nativeScreen,
-  pageUrl, screenText, typeAnswers,
+  MENU, NEXT, REPLAY, STARTER, answersFrom, browserForFile, nativeScreen,
+  noNative, pageUrl, screenText, typeAnswers,
 } from './helpers.mjs';
 
 const chromium = browserForFile();
 const { fresh } = chromium;
-const noNative = existsSync(comboProgram) ? false :
-    `the console program is not built: ${comboProgram}`;
 
 // Answers that never stop the session: combos long and short, links used
 // up, moves that do not exist, words, and replay answers other than 0.
@@ -23,11 +20,7 @@ const cycle = ['8', '1', '7', '6', 'x', '7', '1', '1', '2', '1', '3', '0',
                '1', '4', '2', '2', '3', '2', '5', '3', '5', '4', '5', '8',
                '6', '2', '6', '6', '7', '6', '2', '4', '9', '-3', '7', '6',
                '7', 'y'];
-function answers(n) {
-  const all = [];
-  while (all.length < n) all.push(...cycle);
-  return all.slice(0, n);
-}
+const answers = (n) => answersFrom(cycle, n);
 
 // The screen as a person reads it: the note on folded lines, and the lines.
 async function foldedScreen(page) {

@@ -8,16 +8,12 @@
 
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
 import {
-  MENU, STARTER, browserForFile, comboProgram, nativeScreen, pageUrl,
-  screenText,
+  MENU, STARTER, browserForFile, nativeScreen, noNative, pageUrl, screenText,
 } from './helpers.mjs';
 
 const chromium = browserForFile();
 const { fresh } = chromium;
-const noNative = existsSync(comboProgram) ? false :
-    `the console program is not built: ${comboProgram}`;
 
 // A page whose script does not run until release(page): the loader's
 // inflating, which the script waits for, is held (the loader reads what it

@@ -5,11 +5,10 @@
 
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
-import path from 'node:path';
 import {
-  LINKS, MENU, NEXT, REPLAY, STARTER, atlasRows, buildWeb, browserForFile,
-  pageUrl, readmeAnswers, readmeSession, screenText, typeAnswer, typeAnswers,
+  LINKS, MENU, NEXT, PHONE as phone, REPLAY, STARTER, atlasRows,
+  browserForFile, pageUrl, readmeAnswers, readmeSession, screenText,
+  typeAnswer, typeAnswers,
 } from './helpers.mjs';
 
 const chromium = browserForFile();
@@ -352,8 +351,6 @@ test('makes no request beyond its own file', async (t) => {
 });
 
 describe('on a phone', () => {
-  const phone = { viewport: { width: 360, height: 740 }, hasTouch: true,
-                  isMobile: true };
 
   test('fits a 360 px wide screen', async (t) => {
     const page = await fresh(t, '#8,7,6', phone);
@@ -404,21 +401,5 @@ describe('on a phone', () => {
                 `${fragment}: the answers`);
       assert.ok(inView(boxes.graph), `${fragment}: the picture`);
     }
-  });
-});
-
-describe('screenshots', () => {
-  test('at 1280 px mid-combo', async (t) => {
-    const page = await fresh(t, '#8,1,7,6', { viewport: { width: 1280,
-                                                           height: 800 } });
-    mkdirSync(buildWeb, { recursive: true });
-    await page.screenshot({ path: path.join(buildWeb, 'combo-1280.png') });
-  });
-
-  test('at 360 px on a phone', async (t) => {
-    const page = await fresh(t, '#8,7,6', { viewport: { width: 360,
-                                                         height: 740 },
-                                            hasTouch: true, isMobile: true });
-    await page.screenshot({ path: path.join(buildWeb, 'combo-360.png') });
   });
 });
