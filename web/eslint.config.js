@@ -18,7 +18,7 @@ export default [
     },
   },
   {
-    // The page's modules, which web/build.mjs joins into the one page.
+    // The page's modules, which web/build.mjs bundles into the one page.
     files: ['web/*.js'],
     ignores: ['web/eslint.config.js'],
     languageOptions: {

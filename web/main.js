@@ -17,7 +17,7 @@
 // answer), input.js (the events but the lab's), lab.js (the table lab: its
 // edits and events), lab_atlas.js (the lab's atlas worked out),
 // lab_view.js (the lab drawn) and dom.js (small helpers for the DOM).
-// web/build.mjs joins them into the one page, with the engine, compiled to
+// web/build.mjs bundles them into the one page, with the engine, compiled to
 // WebAssembly, in base64 in the page's element #engine.
 
 import { loadEngine, prepareSearch } from './engine.js';

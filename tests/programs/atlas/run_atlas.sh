@@ -26,13 +26,8 @@
 # PROGRAM may be an emulator followed by the program. With COMBO_CRLF=1 the
 # program is expected to end its lines with CR LF, as on Windows.
 #
-<<<<<<< HEAD
-# The expected lines are written here by hand, and so are ring*.out and
-# game.table (from doc/dialogue.md's link chart).
-=======
 # The expected lines are written here by hand, and so are ring*.out,
 # usage.out and game.table (from doc/dialogue.md's link chart).
->>>>>>> tests
 #
 # atlas.out comes from the plain depth-first search beside the benchmark
 # (bench/atlas/plain_dfs.cpp), a separate program that walks every combo one
