@@ -6,7 +6,7 @@
 #   clang-format --dry-run -Werror
 #               every C and C++ file (.c .cc .cpp .h .hpp), as .clang-format
 #               lays them out;
-#   ESLint      every JavaScript file under web/ and bench/, with the rules
+#   ESLint      every JavaScript file under web/, bench/ and tools/, with the rules
 #               of web/eslint.config.js, ESLint pinned in web/package.json
 #               and web/package-lock.json and installed there with npm ci.
 # The files are those git tracks and those it would add (not ignored).
@@ -69,8 +69,8 @@ step "npm ci"
 (cd web && npm ci --no-audit --no-fund)
 step eslint
 if web/node_modules/.bin/eslint --max-warnings 0 \
-  --config web/eslint.config.js web bench; then
-  echo "lint.sh: eslint: $(grep -cE '^(web|bench)/.*\.(js|mjs)$' \
+  --config web/eslint.config.js web bench tools; then
+  echo "lint.sh: eslint: $(grep -cE '^(web|bench|tools)/.*\.(js|mjs)$' \
     <<<"$files") JavaScript files clean"
 else
   failed+=(eslint)

@@ -9,8 +9,6 @@
 // Usage: node tools/web_pictures.mjs [FOLDER]   (doc/ by default; needs
 // the page built with tools/web.sh, and web/node_modules)
 
-/* global URL, console, process */
-
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';

@@ -2,7 +2,7 @@
 // benchmark: ESLint's recommended rules and a few that keep this code as it
 // is written (strict equality, const where nothing is assigned again, no
 // var). tools/lint.sh (./check lint) runs ESLint with this file from the
-// top of the repository, on web/ and bench/; the patterns below are
+// top of the repository, on web/, bench/ and tools/; the patterns below are
 // relative to there.
 
 import js from '@eslint/js';
@@ -27,10 +27,10 @@ export default [
     },
   },
   {
-    // The tests and the benchmark run in node; the functions they hand to
-    // Playwright's page.evaluate run in the page, so the browser's names
-    // are known too.
-    files: ['web/tests/**/*.mjs', 'bench/**/*.mjs'],
+    // The tests, the benchmark and the script that makes the docs'
+    // pictures run in node; the functions they hand to Playwright's
+    // page.evaluate run in the page, so the browser's names are known too.
+    files: ['web/tests/**/*.mjs', 'bench/**/*.mjs', 'tools/**/*.mjs'],
     languageOptions: {
       globals: { ...globals.node, ...globals.browser },
     },
